@@ -1,11 +1,109 @@
-#include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/posix/path_posix.h"
 
 namespace tellwick {
+namespace {
+
+// Seconds from 1601-01-01 (the Windows file time epoch) to 1970-01-01.
+constexpr std::uint64_t kSecondsFrom1601To1970 = 11644473600ULL;
+constexpr std::uint64_t kFileTimeUnitsPerSecond = 10000000ULL;  // 100 ns units
+constexpr std::uint64_t kNanosecondsPerFileTimeUnit = 100;
+
+// The signal the kernel sends when a writer wants a file we hold a lease on.
+// SIGIO, the default, would end the process; SIGURG is ignored unless a
+// program asks for it, and the program never does. It is chosen before the
+// lease is taken, since a writer may arrive before the notification is
+// turned off.
+constexpr int kLeaseBreakSignal = SIGURG;
+
+FileTime to_file_time(const struct timespec& mtime) {
+  // Times before 1601 cannot be expressed; they never occur for real files.
+  const std::int64_t seconds =
+      static_cast<std::int64_t>(mtime.tv_sec) + static_cast<std::int64_t>(kSecondsFrom1601To1970);
+  if (seconds < 0) return 0;
+  return static_cast<std::uint64_t>(seconds) * kFileTimeUnitsPerSecond +
+         static_cast<std::uint64_t>(mtime.tv_nsec) / kNanosecondsPerFileTimeUnit;
+}
+
+void close_quietly(int fd) {
+  // On Linux the descriptor is released even when close reports EINTR, so
+  // it is never closed twice.
+  ::close(fd);
+}
+
+// Why a lease: POSIX has no share modes, and advisory locks only see writers
+// that take them, which the game (run under Wine) does not. A read lease is
+// the one thing the kernel grants only while no process at all has the file
+// open for writing, so it stands in for the read-only sharing of the Windows
+// open: a chunk that the game is still writing is not read. While the lease
+// is held, a process that opens the file for writing waits (up to the
+// system's lease break time) until it is released, so the bytes read are
+// never half-written.
+// Returns false only when a writer has the file open. When the file system
+// or the permissions allow no lease (another user's file, network file
+// systems, leases turned off), the file is read without one.
+bool take_read_lease(int fd, bool& leased) {
+  leased = false;
+  ::fcntl(fd, F_SETSIG, kLeaseBreakSignal);
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+    leased = true;
+    // Taking the lease made this process the owner that the kernel notifies
+    // on a lease break; with no owner nobody is signalled, and the writer
+    // still waits for the release.
+    ::fcntl(fd, F_SETOWN, 0);
+    return true;
+  }
+  return errno != EAGAIN;
+}
+
+void release_read_lease(int fd, bool leased) {
+  if (leased) ::fcntl(fd, F_SETLEASE, F_UNLCK);
+}
+
+// Reads up to `size` bytes; stops early at the end of the file. Returns the
+// count read, or -1 on an error.
+std::int64_t read_fully(int fd, std::uint8_t* buffer, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, buffer + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::u16string from_native_name(const char* name) {
+  const std::size_t len = std::strlen(name);
+  std::u16string out(len, u'\0');
+  out.resize(utf8_to_utf16(name, len, out.data(), out.size()));
+  return out;
+}
+
+bool entry_is_directory(int dir_fd, const struct dirent* entry) {
+  if (entry->d_type == DT_DIR) return true;
+  if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) return false;
+  // A link to a folder counts as a folder, as a Windows folder link does.
+  struct stat st;
+  return ::fstatat(dir_fd, entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
 
 FileHandle create_output_file(const char16_t* path) {
   const int fd = ::open(native_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -28,6 +126,97 @@ bool write_file(FileHandle file, const void* data, std::size_t size) {
 bool close_file(FileHandle file) {
   if (file == kNoFile) return false;
   return ::close(static_cast<int>(file)) == 0;
+}
+
+bool file_write_time(const char16_t* path, FileTime& time) {
+  time = 0;
+  struct stat st;
+  // A folder cannot be opened as a file on Windows either.
+  if (::stat(native_path(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  time = to_file_time(st.st_mtim);
+  return true;
+}
+
+bool is_directory(const char16_t* path) {
+  struct stat st;
+  return ::stat(native_path(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool read_whole_file(const char16_t* path, FileContents& contents) {
+  contents.data.reset();
+  contents.size = 0;
+  // O_NONBLOCK keeps a FIFO from blocking the open; reads of regular files
+  // ignore it.
+  const int fd = ::open(native_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close_quietly(fd);
+    return false;
+  }
+  bool leased = false;
+  if (!take_read_lease(fd, leased)) {
+    close_quietly(fd);
+    return false;
+  }
+  // Taken after the lease, so no writer can change the size until we are done.
+  if (::fstat(fd, &st) != 0) st.st_size = 0;
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[size + 1]);
+  const std::int64_t got = buffer ? read_fully(fd, buffer.get(), size) : -1;
+  release_read_lease(fd, leased);
+  close_quietly(fd);
+  if (got < 0) return false;
+  // A file that shrank since its size was taken reports what was read; the
+  // rest of the buffer is cleared, so no byte that was not read is visible.
+  const std::size_t read = static_cast<std::size_t>(got);
+  std::memset(buffer.get() + read, 0, size + 1 - read);
+  contents.data = std::move(buffer);
+  contents.size = read;
+  return true;
+}
+
+bool list_directory(const char16_t* folder, std::vector<DirectoryEntry>& entries) {
+  entries.clear();
+  DIR* dir = ::opendir(native_path(folder).c_str());
+  if (dir == nullptr) return false;
+  const int dir_fd = ::dirfd(dir);
+  for (;;) {
+    const struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;  // the end, or an error that ends the listing as on Windows
+    entries.push_back({from_native_name(entry->d_name), entry_is_directory(dir_fd, entry)});
+  }
+  ::closedir(dir);
+  return true;
+}
+
+bool create_directory(const char16_t* path) { return ::mkdir(native_path(path).c_str(), 0777) == 0; }
+
+bool delete_file(const char16_t* path) { return ::unlink(native_path(path).c_str()) == 0; }
+
+bool replace_file(const char16_t* from, const char16_t* to) {
+  return ::rename(native_path(from).c_str(), native_path(to).c_str()) == 0;
+}
+
+bool documents_folder(std::u16string& path) {
+  path.clear();
+  // Only absolute paths count: a relative one would depend on the folder
+  // the program was started in.
+  std::string folder;
+  const char* xdg = std::getenv("XDG_DOCUMENTS_DIR");
+  const char* home = std::getenv("HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    folder = xdg;
+  } else if (home != nullptr && home[0] == '/') {
+    folder = home;
+    if (folder.back() != '/') folder += '/';
+    folder += "Documents";
+  } else {
+    return false;
+  }
+  while (!folder.empty() && folder.back() == '/') folder.pop_back();
+  path = from_native_name(folder.c_str());
+  return true;
 }
 
 }  // namespace tellwick
