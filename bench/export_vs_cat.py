@@ -18,9 +18,14 @@ its truncation and close are timed). The two differ on ext4, which starts
 writing out a file's data when it replaces another (on rename, and on the
 close after a truncation).
 
+Every export flushes its files to the disk before it records them; with
+--flush the copy does the same (cat, then sync of the copy: an fsync), so
+that the two are compared at equal terms. Without it the copy stays in the
+page cache and the figure includes the flush's cost.
+
   bench/export_vs_cat.py [--build build/native] [--pairs 9] [--series short,real]
                          [--charsets 0,1,2] [--keep DIR] [--program FILE] [--wine build/windows]
-                         [--replace]
+                         [--replace] [--flush]
 
 With --wine the Windows tellwick-export.exe runs under Wine (a prefix of its
 own under the work folder, code page 932) against the same cat.
@@ -83,16 +88,18 @@ def remove_files(folder):
         os.unlink(os.path.join(folder, name))
 
 
-def measure(export_args, export_cwd, export_env, chunk_paths, copy_path, pairs, replace):
+def measure(export_args, export_cwd, export_env, chunk_paths, copy_path, pairs, replace, flush):
     """Median and spread of the pairs' wall-clock ratios, the median of their
     CPU-time ratios, and the median seconds of each side."""
     wall_ratios, cpu_ratios, export_times, cat_times = [], [], [], []
     for i in range(pairs):
         def cat():
+            if not replace and os.path.exists(copy_path):
+                os.unlink(copy_path)
+            if flush:
+                return timed(["sh", "-c", 'cat "$@" > "$0" && exec sync "$0"', copy_path] + chunk_paths)
             if replace:
                 return timed(["sh", "-c", 'exec cat "$@" > "$0"', copy_path] + chunk_paths)
-            if os.path.exists(copy_path):
-                os.unlink(copy_path)
             with open(copy_path, "wb") as out:
                 return timed(["cat"] + chunk_paths, stdout=out)
 
@@ -125,6 +132,7 @@ def main():
     parser.add_argument("--keep", help="keep the generated series in this folder and reuse them")
     parser.add_argument("--wine", help="a Windows build folder: measure its tellwick-export.exe under Wine")
     parser.add_argument("--replace", action="store_true", help="both sides write over their previous output")
+    parser.add_argument("--flush", action="store_true", help="the copy is flushed to the disk, as the export is")
     a = parser.parse_args()
 
     build = os.path.abspath(a.build)
@@ -157,7 +165,7 @@ def main():
             for charset in (int(c) for c in a.charsets.split(",")):
                 write_settings(work, charset, log_folder)
                 run(args, cwd=work, env=env)  # warms the page cache and the settings file
-                ratio, low, high, cpu, e, c = measure(args, work, env, paths, copy_path, a.pairs, a.replace)
+                ratio, low, high, cpu, e, c = measure(args, work, env, paths, copy_path, a.pairs, a.replace, a.flush)
                 print("%-6s %7d %7.1f  %6.2f %6.2f %6.2f  %7.2f  %8.3f %8.3f" % (name, charset, size / 2**20, ratio,
                                                                               low, high, cpu, e, c), flush=True)
     finally:

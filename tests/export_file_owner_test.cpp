@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/exporter.h"
+#include "export/log_folder_lock.h"
 #include "gamelog/game_folders.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -85,6 +86,7 @@ class ExportFileOwnerTest : public ::testing::Test {
   std::vector<std::string> log_names() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_.path() / "work" / "log")) {
+      if (entry.path().filename() == fs::path(kLogFolderLockName)) continue;  // every export takes it
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());

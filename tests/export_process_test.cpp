@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "chunkgen/chunk_series.h"
+#include "export/log_folder_lock.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -31,10 +32,13 @@ constexpr auto kPollInterval = 5ms;
 
 bool is_temporary(const fs::path& file) { return file.filename().string().find(".~") != std::string::npos; }
 
+// The folder's entries but the log folder's lock file, which stays.
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
+    if (entry.path().filename() != fs::path(kLogFolderLockName)) names.push_back(entry.path().filename().string());
+  }
   return names;
 }
 

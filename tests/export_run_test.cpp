@@ -51,7 +51,7 @@ class ExportRunTest : public ::testing::Test {
 
 TEST_F(ExportRunTest, AManualExportMakesTheFolderAndTellsWhereItSaved) {
   const ExportResult result =
-      run_export(kCharacter, settings_, kManualExport, test::capturing_reports(), told_failure_);
+      run_export(kCharacter, settings_, kManualExport, test::capturing_reports(), told_failure_, kNoLockWait);
   EXPECT_EQ(result.flags, ExportFlags::kExported | ExportFlags::kChanged | ExportFlags::kNewSeries);
   const std::u16string path = settings_.log_folder + u"2014.03.05.2107.log";
   EXPECT_EQ(result.export_path, path);
@@ -61,13 +61,13 @@ TEST_F(ExportRunTest, AManualExportMakesTheFolderAndTellsWhereItSaved) {
   // Nothing taken, nothing saved: a manual export that finds no chunk 0 says nothing.
   test::clear_captured_reports();
   fs::remove_all(dir_.path() / "game");
-  EXPECT_EQ(run_export(kCharacter, settings_, kManualExport, test::capturing_reports(), told_failure_).flags,
+  EXPECT_EQ(run_export(kCharacter, settings_, kManualExport, test::capturing_reports(), told_failure_, kNoLockWait).flags,
             ExportFlags::kNone);
   EXPECT_EQ(test::status_log_text(), u"");
 }
 
 TEST_F(ExportRunTest, AnAutomaticExportDoesNotTellWhereItSaved) {
-  EXPECT_EQ(run_export(kCharacter, settings_, kAutomaticExport, test::capturing_reports(), told_failure_).flags,
+  EXPECT_EQ(run_export(kCharacter, settings_, kAutomaticExport, test::capturing_reports(), told_failure_, kNoLockWait).flags,
             ExportFlags::kExported | ExportFlags::kChanged | ExportFlags::kNewSeries);
   EXPECT_EQ(test::status_log_text(), kNewSeries);
 }
@@ -75,11 +75,12 @@ TEST_F(ExportRunTest, AnAutomaticExportDoesNotTellWhereItSaved) {
 TEST_F(ExportRunTest, AFolderPathBeyondTheCapacityIsNotExported) {
   const std::size_t folder_length = character_of(kCharacter).folder.size();
   const ExportResult refused =
-      run_export(kCharacter, settings_, kManualExport, test::capturing_reports(), told_failure_, folder_length);
+      run_export(kCharacter, settings_, kManualExport, test::capturing_reports(), told_failure_, kNoLockWait, folder_length);
   EXPECT_EQ(refused.flags, ExportFlags::kNone);
   EXPECT_FALSE(fs::exists(dir_.path() / "work" / "out")) << "not even the log folder";
   EXPECT_TRUE(has_flags(
-      run_export(kCharacter, settings_, kManualExport, test::capturing_reports(), told_failure_, folder_length + 1)
+      run_export(kCharacter, settings_, kManualExport, test::capturing_reports(), told_failure_, kNoLockWait,
+                 folder_length + 1)
           .flags,
       ExportFlags::kExported));
 }
@@ -88,14 +89,14 @@ TEST_F(ExportRunTest, TheCallerRemembersTheFailureItWasTold) {
   settings_.log_folder = {u'.', kPathSeparator, u'o', u'u', u't',          kPathSeparator,
                           u'd', u'e',           u'e', u'p', kPathSeparator};
   const std::u16string failed = settings_.log_folder + u"2014.03.05.2107.log";
-  run_export(kCharacter, settings_, kAutomaticExport, test::capturing_reports(), told_failure_);
+  run_export(kCharacter, settings_, kAutomaticExport, test::capturing_reports(), told_failure_, kNoLockWait);
   EXPECT_EQ(told_failure_, failed);
   EXPECT_EQ(test::status_log_text(), kNewSeries + failed + u"の保存に失敗しました。\r\n");
   test::clear_captured_reports();
-  run_export(kCharacter, settings_, kAutomaticExport, test::capturing_reports(), told_failure_);
+  run_export(kCharacter, settings_, kAutomaticExport, test::capturing_reports(), told_failure_, kNoLockWait);
   EXPECT_EQ(test::status_log_text(), u"") << "the same failure again is not told";
   fs::create_directories(dir_.path() / "work" / "out" / "deep");
-  run_export(kCharacter, settings_, kAutomaticExport, test::capturing_reports(), told_failure_);
+  run_export(kCharacter, settings_, kAutomaticExport, test::capturing_reports(), told_failure_, kNoLockWait);
   EXPECT_EQ(told_failure_, u"");
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -15,9 +16,11 @@
 #include "export/change_detection.h"
 #include "export/export_flags.h"
 #include "export/exporter.h"
+#include "export/log_folder_lock.h"
 #include "gamelog/game_folders.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "settings/character_record.h"
 #include "settings/settings.h"
 #include "support/settings_keys.h"
 #include "support/chunk_files.h"
@@ -68,12 +71,16 @@ class ExporterTest : public ::testing::Test {
 
   // As a watch runs its exports: the failure told last is remembered.
   ExportFlags run(ExportMode mode, std::u16string* path_out = nullptr) {
+    return run_waiting(mode, kNoLockWait, path_out).flags;
+  }
+
+  ExportResult run_waiting(ExportMode mode, std::chrono::milliseconds lock_wait, std::u16string* path_out = nullptr) {
     const ExportResult result =
         export_character(character_of(kCharacter), settings().log_folder, mode, export_options_of(settings()),
-                         test::capturing_reports(), told_failure_);
+                         test::capturing_reports(), told_failure_, lock_wait);
     remember_told_failure(told_failure_, result);
     if (path_out != nullptr && result.ran) *path_out = result.export_path;
-    return result.flags;
+    return result;
   }
 
   Settings& settings() { return settings_; }
@@ -94,10 +101,11 @@ class ExporterTest : public ::testing::Test {
     return std::string(bytes.begin(), bytes.end());
   }
 
-  // The log folder's entries, sorted.
+  // The log folder's entries but the lock file every export takes, sorted.
   std::vector<std::string> log_names() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_.path() / "work" / "log")) {
+      if (entry.path().filename() == fs::path(kLogFolderLockName)) continue;
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -631,8 +639,9 @@ TEST_F(ExporterTest, ALogFolderOfTheLongestAcceptedPathTakesEveryExport) {
   settings().log_folder = folder;
   auto names = [&] {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(fs::path(folder)))
-      found.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(fs::path(folder))) {
+      if (entry.path().filename() != fs::path(kLogFolderLockName)) found.push_back(entry.path().filename().string());
+    }
     std::sort(found.begin(), found.end());
     return found;
   };
@@ -685,6 +694,66 @@ TEST_F(ExporterTest, LeftoverTemporaryFilesAreRemovedAndNeverBlockAnExport) {
   EXPECT_TRUE(fs::is_symlink(log_file("2014.03.05.2107.~50")));
   EXPECT_EQ(test::read_bytes(dir_.path() / "elsewhere.txt"), std::vector<std::uint8_t>{'x'});
 #endif
+}
+
+// An export into a log folder that another export holds does nothing at
+// all: no file, no record, so that nothing it chose can meet what the other
+// one writes. Without a wait it is put off silently (the watch tries again
+// at its next cycle); after a wait it is a failure, told as the folder not
+// saved. Once the folder is free the same export runs whole.
+TEST_F(ExporterTest, AnExportWaitsForTheLogFolderThatAnotherExportHolds) {
+  traced_series();
+  struct Case {
+    ExportMode mode;
+    std::chrono::milliseconds wait;
+    std::u16string told;
+  };
+  const std::u16string folder_not_saved = settings().log_folder + u"の保存に失敗しました。\r\n";
+  for (const Case& c : {Case{kAutomaticExport, kNoLockWait, u""}, Case{kManualExport, kNoLockWait, u""},
+                        Case{kManualExport, std::chrono::milliseconds(50), folder_not_saved},
+                        Case{kAutomaticExport, std::chrono::milliseconds(50), folder_not_saved}}) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", wait " << c.wait.count() << " ms");
+    test::clear_captured_reports();
+    {
+      LogFolderLock other_export;
+      ASSERT_EQ(other_export.take(settings().log_folder, kNoLockWait, test::capturing_reports()), LockTry::kTaken);
+      const ExportResult put_off = run_waiting(c.mode, c.wait);
+      EXPECT_TRUE(put_off.busy);
+      EXPECT_FALSE(put_off.ran);
+      EXPECT_EQ(put_off.failed_path, c.told.empty() ? std::u16string() : settings().log_folder);
+      EXPECT_EQ(test::status_log_text(), c.told);
+      EXPECT_EQ(log_names(), std::vector<std::string>{});
+      EXPECT_EQ(key(u"LOGFILE"), "<none>");
+    }
+    EXPECT_EQ(run(c.mode), kNewSeriesExported);
+    EXPECT_EQ(log_text("2014.03.05.2107.log"), kTracedLines);
+    fs::remove(log_file("2014.03.05.2107.log"));
+    fs::remove(dir_.path() / "work" / "tellwick.ini");
+  }
+}
+
+// An export that waits for the folder begins once the other export lets it
+// go, and then judges the series by the record as that export left it: an
+// automatic export finds nothing more to do.
+TEST_F(ExporterTest, AnExportThatWaitedSeesWhatTheOtherExportRecorded) {
+  traced_series();
+  auto other_export = std::make_unique<LogFolderLock>();
+  ASSERT_EQ(other_export->take(settings().log_folder, kNoLockWait, test::capturing_reports()), LockTry::kTaken);
+  std::thread other([&] {
+    // The other export records the series while this one waits.
+    ExportRecord record = read_export_record(kCharacter);
+    record.log_file = u"2014.03.05.2107.log";
+    set_progress_record(record, 3, kT0, 0);
+    write_export_record(kCharacter, record);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    other_export.reset();
+  });
+  const ExportResult waited = run_waiting(kAutomaticExport, std::chrono::seconds(60));
+  other.join();
+  EXPECT_FALSE(waited.busy);
+  EXPECT_FALSE(waited.ran);
+  EXPECT_EQ(waited.flags, ExportFlags::kNone);
+  EXPECT_EQ(log_names(), std::vector<std::string>{});
 }
 
 // A temporary file that another export (another process) is still writing

@@ -123,7 +123,7 @@ TEST(ProfileSave, AReadOnlySettingsFileIsToldOnce) {
   std::u16string told_failure;
   test::clear_captured_reports();
   for (int run = 0; run < 3; ++run) {
-    run_export(kCharacter, settings, kAutomaticExport, test::capturing_reports(), told_failure);
+    run_export(kCharacter, settings, kAutomaticExport, test::capturing_reports(), told_failure, kNoLockWait);
   }
   EXPECT_EQ(test::status_log_text(),
             std::u16string(u"新しいログの記録を確認しました。\r\n") + settings_path() + u"の保存に失敗しました。\r\n");

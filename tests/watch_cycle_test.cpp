@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "export/log_folder_lock.h"
 #include "gamelog/game_folders.h"
+#include "platform/file.h"
 #include "platform/path.h"
 #include "settings/settings.h"
 #include "support/settings_keys.h"
@@ -185,6 +187,29 @@ TEST_F(WatchCycleTest, ACharacterSwitchExportsTheOldCharacterThenTheNewOne) {
   EXPECT_EQ(lastno(kSecond), 2);
   EXPECT_EQ(export_file("2014.03.05.2107.log"), test::small_series_export(1, 2));
   EXPECT_EQ(export_file("2014.03.05.2207.log"), test::small_series_export(2, 2));
+}
+
+// While another export holds the log folder, the cycle puts its exports
+// off and never freezes; the character played before stays the watched one,
+// so that its last lines are still taken once the folder is free.
+TEST_F(WatchCycleTest, ACycleThatFindsTheLogFolderHeldTriesAgainAtTheNext) {
+  test::write_small_chunk(character(kFirst), 1, 0, kT0);
+  test::write_small_chunk(character(kSecond), 2, 0, kT0 - kHour);
+  open_window();
+  test::write_small_chunk(character(kSecond), 2, 0, kT0 + kHour);  // the other character logs in
+  create_directory(settings_.log_folder.c_str());
+  {
+    LogFolderLock other_export;
+    ASSERT_EQ(other_export.take(settings_.log_folder, kNoLockWait, test::capturing_reports()), LockTry::kTaken);
+    EXPECT_EQ(cycle(), u"");
+    EXPECT_EQ(watch_.watched_character, kFirst);
+    EXPECT_EQ(lastno(kFirst), -1);
+    EXPECT_EQ(lastno(kSecond), -1);
+  }
+  EXPECT_EQ(cycle(), std::u16string(kNewSeries) + kNewSeries);
+  EXPECT_EQ(watch_.watched_character, kSecond);
+  EXPECT_EQ(export_file("2014.03.05.2107.log"), test::small_series_export(1, 1));
+  EXPECT_EQ(export_file("2014.03.05.2207.log"), test::small_series_export(2, 1));
 }
 
 std::vector<fs::path> files_in(const fs::path& folder) {

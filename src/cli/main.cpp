@@ -48,8 +48,10 @@ int list_characters() {
 int export_one(const std::u16string& character, bool automatic, const Settings& settings) {
   install_ending_handler();     // an export cut short leaves no temporary file
   std::u16string told_failure;  // one export: nothing told before it
+  // One export has no next cycle to try again at: it waits for the one
+  // under way, whatever mode it runs in.
   const ExportResult result = run_export(character.c_str(), settings, automatic ? kAutomaticExport : kManualExport,
-                                         console_reports(), told_failure);
+                                         console_reports(), told_failure, kLongestLogFolderWait);
   return result.failed_path.empty() ? kExitOk : kExitNotWritten;
 }
 

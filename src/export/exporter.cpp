@@ -9,6 +9,7 @@
 #include "export/chunk_ahead.h"
 #include "export/export_flags.h"
 #include "export/export_names.h"
+#include "export/log_folder_lock.h"
 #include "export/temporary_file.h"
 #include "export/entry_pipeline.h"
 #include "gamelog/chunk_series.h"
@@ -108,8 +109,9 @@ void tell_unwritten(const ReportSink& report, const OutputFile& file, const std:
 // Puts the written temporary files in place. Returns the path of the file
 // that could not be saved, or an empty string. The temporary files stay
 // open (held against other exports' clean-up) until each is renamed or removed.
-std::u16string place_files(ExportFiles& files, const ExportNames& names, const std::u16string& export_temp,
-                           const std::u16string& recipe_temp, bool taken, const ReportSink& report) {
+std::u16string place_files(ExportFiles& files, const std::u16string& log_folder, const ExportNames& names,
+                           const std::u16string& export_temp, const std::u16string& recipe_temp, bool taken,
+                           const ReportSink& report) {
   const bool log_written = output_flush(files.log);
   const std::uint64_t recipe_size = files.recipe.size;
   const bool recipe_written = output_flush(files.recipe);
@@ -143,6 +145,15 @@ std::u16string place_files(ExportFiles& files, const ExportNames& names, const s
     tell_system_error(report, recipe_temp, (u"could not be renamed to " + names.recipe_path).c_str(), reason);
     return names.recipe_path;
   }
+  // The new names must reach the disk before the record says the series was
+  // taken: after a power cut the game overwrites its chunk files at the next
+  // login, and a record without its files would keep the series from ever
+  // being exported again.
+  if (!sync_folder(log_folder.c_str())) {
+    const SystemErrorCode reason = last_system_error();
+    tell_system_error(report, log_folder, u"the folder's new names could not be flushed to disk", reason);
+    return names.export_path;
+  }
   return {};
 }
 
@@ -150,10 +161,27 @@ std::u16string place_files(ExportFiles& files, const ExportNames& names, const s
 
 ExportResult export_character(const Character& character, const std::u16string& log_folder, ExportMode mode,
                               const ExportOptions& options, const ReportSink& report,
-                              const std::u16string& told_failure) {
+                              const std::u16string& told_failure, std::chrono::milliseconds lock_wait) {
   ExportResult result;
   ExportRecord record = read_export_record(character.name.c_str());
-  const ChangeCheck change = detect_change(character.folder, record);
+  ChangeCheck change = detect_change(character.folder, record);
+  result.flags = change.flags;
+  if (change.flags == ExportFlags::kNone && mode != kManualExport) return result;
+  if (!change.chunk0_exists) return result;
+
+  LogFolderLock lock;
+  if (lock.take(log_folder, lock_wait, report) == LockTry::kHeldElsewhere) {
+    result.busy = true;
+    if (lock_wait > std::chrono::milliseconds::zero()) {
+      report_diagnostic(report, (log_folder + u": another export into this folder did not end in time\r\n").c_str());
+      result.failed_path = log_folder;
+      tell(report, false, result.failed_path, mode, told_failure);
+    }
+    return result;
+  }
+  // Another export may have taken this series while this one waited.
+  record = read_export_record(character.name.c_str());
+  change = detect_change(character.folder, record);
   result.flags = change.flags;
   if (change.flags == ExportFlags::kNone && mode != kManualExport) return result;
   if (!change.chunk0_exists) return result;
@@ -175,7 +203,7 @@ ExportResult export_character(const Character& character, const std::u16string& 
     chunks = export_chunks(character.folder, change.chunk0_time, *out);
   }
 
-  result.failed_path = place_files(*files, names, export_temp, recipe_temp, chunks.taken, report);
+  result.failed_path = place_files(*files, log_folder, names, export_temp, recipe_temp, chunks.taken, report);
   if (result.failed_path.empty()) {
     if (chunks.taken) result.flags |= ExportFlags::kExported;
     record.log_file = names.file_name;

@@ -38,10 +38,14 @@ FileHandle create_new_output_file(const char16_t* path);
 // nothing on a file system without locks; on Windows whatever DeleteFileW
 // may remove. False when nothing was removed.
 bool remove_unheld_file(const char16_t* path);
-// Puts the file made by create_new_output_file under `from` in place of `to`
-// (replacing it) and closes it. False when it could not be renamed (it is
-// then removed) or, on POSIX, not closed cleanly after the rename.
+// Flushes the file made by create_new_output_file under `from` to the disk,
+// puts it in place of `to` (replacing it) and closes it. False when it could
+// not be flushed or renamed (it is then removed) or, on POSIX, not closed
+// cleanly after the rename.
 bool close_file_into_place(FileHandle file, const char16_t* from, const char16_t* to);
+// Flushes a folder's own entries (the names made, renamed or removed in it)
+// to the disk. True where the file system keeps no such thing to flush.
+bool sync_folder(const char16_t* folder);
 // Removes the file made by create_new_output_file under `path` and closes it.
 bool close_and_delete_file(FileHandle file, const char16_t* path);
 // Writes all of `size` bytes; false when the system wrote fewer.

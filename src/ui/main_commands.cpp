@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <chrono>
 #include <string>
 
 #include "export/export_run.h"
@@ -21,19 +22,69 @@ namespace tellwick {
 namespace {
 
 constexpr UINT kDroppedPathCapacity = 260;
+constexpr UINT kPutOffRetryMs = 500;
+
+constexpr char16_t kWaitingMessage[] = u"ほかのエクスポートが終わるのを待っています。\r\n";
+constexpr char16_t kSaveFailedMessage[] = u"の保存に失敗しました。\r\n";
+
+// A manual export that found another export into the log folder under way
+// (the watch of another Tellwick, a tellwick-export): the window does not
+// wait for it, but tries again on a timer until it ends.
+struct PutOffExport {
+  std::u16string character;  // empty while none is put off
+  ULONGLONG since = 0;
+};
+
+PutOffExport& put_off_export() {
+  static PutOffExport put_off;
+  return put_off;
+}
+
+// True when the export ran (or failed), false when it was put off again.
+bool try_manual_export(HWND window, const std::u16string& character) {
+  // A character folder path that would not fit the program's path buffer is
+  // not exported rather than exported from a cut path. A manual export's
+  // failure is remembered by the watch as well, so that the next cycle does
+  // not tell it again.
+  const ExportResult result = run_export(character.c_str(), settings(), kManualExport, window_reports(),
+                                         watch_state().told_failure, kNoLockWait, kCharacterPathCapacity);
+  if (result.busy) return false;
+  queue_info_panel_refresh(window);
+  return true;
+}
 
 }  // namespace
 
 void manual_export(HWND window) {
   const int index = selected_character(window);
   if (index < 0 || session_ending()) return;
-  // A character folder path that would not fit the program's path buffer is
-  // not exported rather than exported from a cut path. A manual export's
-  // failure is remembered by the watch as well, so that the next cycle does
-  // not tell it again.
-  run_export(character_table().names[index], settings(), kManualExport, window_reports(), watch_state().told_failure,
-             kCharacterPathCapacity);
-  queue_info_panel_refresh(window);
+  PutOffExport& put_off = put_off_export();
+  const std::u16string character = character_table().names[index];
+  if (try_manual_export(window, character)) return;
+  if (put_off.character.empty()) report_status(window_reports(), kWaitingMessage);
+  if (put_off.character != character) put_off.since = GetTickCount64();
+  put_off.character = character;
+  SetTimer(window, kPutOffExportTimerId, kPutOffRetryMs, nullptr);
+}
+
+void on_put_off_export_timer(HWND window) {
+  PutOffExport& put_off = put_off_export();
+  if (put_off.character.empty() || session_ending()) {
+    KillTimer(window, kPutOffExportTimerId);
+    return;
+  }
+  if (try_manual_export(window, put_off.character)) {
+    KillTimer(window, kPutOffExportTimerId);
+    put_off.character.clear();
+    return;
+  }
+  const auto waited = std::chrono::milliseconds(GetTickCount64() - put_off.since);
+  if (waited < kLongestLogFolderWait) return;
+  // The other export has stopped: say so, as the command line's export
+  // does after the same wait.
+  KillTimer(window, kPutOffExportTimerId);
+  put_off.character.clear();
+  report_status(window_reports(), (settings().log_folder + kSaveFailedMessage).c_str());
 }
 
 void change_character_name(HWND window) {

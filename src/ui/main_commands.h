@@ -10,9 +10,17 @@ namespace tellwick {
 
 constexpr std::size_t kCharacterPathCapacity = 256;
 
+constexpr UINT_PTR kPutOffExportTimerId = 189;
+
 // Exports the selected character whether or not anything changed, and says
-// where the export went.
+// where the export went. While another export into the log folder is under
+// way it says that it waits, and tries again on the timer below.
 void manual_export(HWND window);
+
+// Handles the timer of a manual export put off: tries it again, and gives
+// up, telling the failure, once the other export has held the folder for
+// as long as any export waits.
+void on_put_off_export_timer(HWND window);
 
 // Lets the user name the selected character; refills the list afterwards.
 void change_character_name(HWND window);

@@ -59,6 +59,7 @@ INT_PTR on_command(HWND window, WORD command, WORD notification) {
 void end_with_session(HWND window) {
   session_ending() = true;
   KillTimer(window, kWatchTimerId);
+  KillTimer(window, kPutOffExportTimerId);
   remove_tray_icon();
   PostQuitMessage(0);
 }
@@ -80,6 +81,7 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_COMMAND: return on_command(window, LOWORD(wparam), HIWORD(wparam));
     case WM_TIMER:
       if (wparam == kWatchTimerId) on_watch_timer(window);
+      if (wparam == kPutOffExportTimerId) on_put_off_export_timer(window);
       return FALSE;
     case WM_ENDSESSION:
       // FALSE: the log-off or shut-down was called off, and the program goes on.
@@ -92,6 +94,7 @@ INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
       return TRUE;
     case WM_DESTROY:
       KillTimer(window, kWatchTimerId);
+      KillTimer(window, kPutOffExportTimerId);
       remove_tray_icon();
       PostQuitMessage(0);
       return FALSE;

@@ -10,9 +10,11 @@ constexpr char16_t kGameStartedMessage[] = u"FINAL FANTASY XIV の起動を確�
 
 }  // namespace
 
-bool automatic_export(const char16_t* character, const Settings& settings, WatchState& state,
-                      const ReportSink& report) {
-  return run_export(character, settings, kAutomaticExport, report, state.told_failure).failed_path.empty();
+AutomaticExport automatic_export(const char16_t* character, const Settings& settings, WatchState& state,
+                                 const ReportSink& report) {
+  const ExportResult result = run_export(character, settings, kAutomaticExport, report, state.told_failure, kNoLockWait);
+  if (!result.failed_path.empty()) return AutomaticExport::kFailed;
+  return result.busy ? AutomaticExport::kPutOff : AutomaticExport::kDone;
 }
 
 bool watch_cycle(WatchState& state, const CharacterTable& characters, const Settings& settings,
@@ -27,11 +29,16 @@ bool watch_cycle(WatchState& state, const CharacterTable& characters, const Sett
   const std::u16string active = active_character(characters);
   bool saved = true;
   if (active != state.watched_character) {
-    // The one played before, one last time.
-    saved = automatic_export(state.watched_character.c_str(), settings, state, report);
+    // The one played before, one last time. While another export holds the
+    // log folder it stays the watched one, so that the next cycle tries
+    // again: its last lines are gone once the game logs it in again.
+    const AutomaticExport last = automatic_export(state.watched_character.c_str(), settings, state, report);
+    if (last == AutomaticExport::kPutOff) return true;
+    saved = last != AutomaticExport::kFailed;
     state.watched_character = active;
   }
-  return automatic_export(state.watched_character.c_str(), settings, state, report) && saved;
+  return automatic_export(state.watched_character.c_str(), settings, state, report) != AutomaticExport::kFailed &&
+         saved;
 }
 
 }  // namespace tellwick

@@ -29,9 +29,16 @@ struct WatchState {
 // output with " found\r\n".
 bool game_scan(const ReportSink& report);
 
+enum class AutomaticExport {
+  kDone,    // exported, or nothing changed
+  kPutOff,  // another export held the log folder: the next cycle tries again
+  kFailed,  // a file of the export could not be saved
+};
+
 // Creates the log folder (one level) and runs an automatic export of the
-// character. False when a file of the export could not be saved.
-bool automatic_export(const char16_t* character, const Settings& settings, WatchState& state, const ReportSink& report);
+// character, without waiting for another export into the folder.
+AutomaticExport automatic_export(const char16_t* character, const Settings& settings, WatchState& state,
+                                 const ReportSink& report);
 
 // One cycle: game start and end messages, character switch, automatic
 // export. `characters` is the table the front end last filled. False when

@@ -11,6 +11,7 @@ SettingsFile or SmallFileSystem). Exit code 77 when every case was skipped, so t
 shows the run as skipped rather than passed.
 """
 
+import fcntl
 import json
 import os
 import shutil
@@ -20,6 +21,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 COMMAND = []
@@ -143,6 +145,10 @@ class ExporterCase(unittest.TestCase):
         folder = os.path.join(self.work, "log")
         return sorted(n for n in os.listdir(folder) if ".~" in n) if os.path.isdir(folder) else []
 
+    def log_names(self):
+        """The log folder's files, sorted, but the lock file every export takes."""
+        return sorted(n for n in os.listdir(os.path.join(self.work, "log")) if n != ".tellwick.lock")
+
     def signal_when_written(self, process, size, signal_number):
         """Sends the signal once the export's temporary file holds `size`
         bytes or more; the exporter's exit status."""
@@ -265,7 +271,108 @@ class ExporterProcess(ExporterCase):
                 # Ended by the signal itself, as whoever started it expects.
                 self.assertEqual(status, -signal_number)
                 self.assertEqual(self.temporaries(), [])
-                self.assertEqual(os.listdir(os.path.join(self.work, "log")), [])
+                self.assertEqual(self.log_names(), [])
+
+    def wait_for_temporary(self, process):
+        """Waits until the export under way has made its temporary file."""
+        while process.poll() is None and not any(not n.startswith("recipe.") for n in self.temporaries()):
+            time.sleep(0.005)
+        self.assertIsNone(process.poll(), "the export ended before the test saw it under way")
+
+    def hold_log_folder_lock(self):
+        """Takes the log folder's lock as the native program takes it (an
+        open-file-description lock on the whole lock file); None while
+        another holder has it."""
+        os.makedirs(os.path.join(self.work, "log"), exist_ok=True)
+        fd = os.open(os.path.join(self.work, "log", ".tellwick.lock"), os.O_RDWR | os.O_CREAT, 0o666)
+        whole = struct.pack("hhqqi", fcntl.F_WRLCK, os.SEEK_SET, 0, 0, 0)
+        try:
+            fcntl.fcntl(fd, fcntl.F_OFD_SETLK, whole)
+        except OSError:
+            os.close(fd)
+            return None
+        return fd
+
+    def test_two_characters_of_one_minute_exported_at_once_get_a_file_each(self):
+        self.big_series()
+        self.series(OTHER, unix_time=CHUNK0_UNIX + 10)
+        first = self.start_exporter(CHARACTER)
+        self.wait_for_temporary(first)
+        status, out, err = self.run_exporter(OTHER)
+        self.assertEqual((status, first.wait(timeout=300)), (0, 0), err)
+        names = (self.section_key(CHARACTER, "LOGFILE"), self.section_key(OTHER, "LOGFILE"))
+        self.assertEqual(sorted(names), ["2014.03.05.2107.log", "2014.03.05.2107_2.log"])
+        self.assertEqual(out, NEW_SERIES + self.log_path(names[1]) + SAVED)
+        self.assertEqual(self.read_log(names[1]), self.SERIES_LINES.encode("cp932"))
+        self.assertTrue(self.read_log(names[0]).startswith(b"46A000000039" + MATERIA.encode("cp932") + b"\r\n"))
+        self.assertEqual(self.read_log(names[0]).count(b"\r\n"), 1000000)
+
+    def test_an_export_waits_while_another_holds_the_log_folder(self):
+        # The lock as the native program takes it keeps this build's export
+        # waiting, and this build's export keeps it from being taken: the
+        # Windows build under Wine and the native one meet on it.
+        self.big_series()
+        first = self.start_exporter(CHARACTER)
+        self.wait_for_temporary(first)
+        held = self.hold_log_folder_lock()
+        if held is not None:
+            os.close(held)
+        self.assertIsNone(held, "the lock is free while an export writes")
+        self.assertEqual(first.wait(timeout=300), 0)
+
+        self.chunk(CHARACTER, 100, 1000000, [(0x5316F4A0, 0x000A, "more")], CHUNK0_UNIX + 9)
+        held = self.hold_log_folder_lock()
+        self.assertIsNotNone(held)
+        argv = self.exporter_argv(["--auto", CHARACTER])
+        waiting = subprocess.Popen(argv, cwd=self.work, env=dict(os.environ, TZ="Asia/Tokyo"),
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            time.sleep(3)
+            self.assertIsNone(waiting.poll(), "an export ran while another held the log folder")
+            self.assertEqual(self.temporaries(), [])
+            self.assertEqual(self.section_key(CHARACTER, "LASTNO"), "100")
+        finally:
+            os.close(held)
+        out, err = waiting.communicate(timeout=300)
+        self.assertEqual(waiting.returncode, 0, err)
+        self.assertIn("waiting for another export into this folder to end", err.decode("utf-8"))
+        self.assertEqual(self.section_key(CHARACTER, "LASTNO"), "101")
+        self.assertTrue(self.read_log("2014.03.05.2107.log").endswith(b"5316F4A0000Amore\r\n"))
+
+    def test_a_second_export_of_one_character_waits_for_a_stalled_one(self):
+        if WINDOWS:
+            self.skipTest("the Wine runner stands between the test and the exporter")
+        self.big_series()
+        first = self.start_exporter(CHARACTER)
+        self.wait_for_temporary(first)
+        first.send_signal(signal.SIGSTOP)
+        try:
+            self.chunk(CHARACTER, 100, 1000000, [(0x5316F4A0, 0x000A, "more")], CHUNK0_UNIX + 9)
+            second = self.start_exporter(CHARACTER)
+            time.sleep(2)
+            self.assertIsNone(second.poll(), "the second export ran beside the stalled one")
+        finally:
+            first.send_signal(signal.SIGCONT)
+        self.assertEqual((first.wait(timeout=300), second.wait(timeout=300)), (0, 0))
+        # The second export, the later one, took the whole series and said so.
+        whole = self.read_log("2014.03.05.2107.log")
+        self.assertEqual(whole.count(b"\r\n"), 1000001)
+        self.assertEqual(self.section_key(CHARACTER, "LASTNO"), "101")
+        self.assertEqual(self.temporaries(), [])
+
+    def test_a_link_named_like_a_temporary_file_is_never_followed(self):
+        self.series()
+        os.makedirs(os.path.join(self.work, "log"))
+        elsewhere = os.path.join(self.root, "elsewhere.txt")
+        with open(elsewhere, "wb") as f:
+            f.write(b"the player's own file")
+        for name in ("2014.03.05.2107.~07", "recipe.2014.03.05.2107.~00"):
+            os.symlink(elsewhere, os.path.join(self.work, "log", name))
+        status, out, err = self.run_exporter(CHARACTER)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(self.read_log("2014.03.05.2107.log"), self.SERIES_LINES.encode("cp932"))
+        with open(elsewhere, "rb") as f:
+            self.assertEqual(f.read(), b"the player's own file")
 
     def test_settings_choose_charset_control_sequences_and_folder(self):
         self.series()
@@ -327,7 +434,7 @@ class ExporterProcess(ExporterCase):
             self.assertEqual((status, out), (1, NEW_SERIES + failed + SAVE_FAILED), run)
             self.assertIn(failed + ": the export's record could not be written, system error", err)
         names = ["2014.03.05.2107.log", "recipe.2014.03.05.2107.log"]
-        self.assertEqual(sorted(os.listdir(os.path.join(self.work, "log"))), names)
+        self.assertEqual(self.log_names(), names)
         self.assertEqual(self.read_log(names[0]), self.SERIES_LINES.encode("cp932"))
 
         # A relog within the same minute is another series with a file of its own.
@@ -335,7 +442,7 @@ class ExporterProcess(ExporterCase):
         self.chunk(CHARACTER, 0, 0, [(0x5316F4A0, 0x000A, "second series")], CHUNK0_UNIX + 10)
         for run in range(2):
             self.assertEqual(self.run_exporter("--auto", CHARACTER)[0], 1)
-        self.assertEqual(sorted(os.listdir(os.path.join(self.work, "log"))), names[:1] + ["2014.03.05.2107_2.log"] + names[1:])
+        self.assertEqual(self.log_names(), names[:1] + ["2014.03.05.2107_2.log"] + names[1:])
         self.assertEqual(self.read_log(names[0]), self.SERIES_LINES.encode("cp932"))
         self.assertEqual(self.read_log("2014.03.05.2107_2.log"), b"5316F4A0000Asecond series\r\n")
 
@@ -350,7 +457,7 @@ class ExporterProcess(ExporterCase):
         for character in (CHARACTER, OTHER):
             status, _, err = self.run_exporter("--auto", character, zone=summer)
             self.assertEqual(status, 0, err)
-        self.assertEqual(sorted(os.listdir(os.path.join(self.work, "log"))),
+        self.assertEqual(self.log_names(),
                          ["2024.10.26.1130.log", "2024.10.26.1230.log"])
         self.chunk(OTHER, 1, 1, [(0x671CC4B0, 0x0039, "second, later")], at_0930_utc + 3660)
         status, _, err = self.run_exporter("--auto", OTHER, zone=winter)
@@ -832,7 +939,7 @@ class SmallFileSystem(ExporterCase):
         export's exit status, standard output and standard error."""
         if WINDOWS or not shutil.which("unshare"):
             self.skipTest("needs a mount namespace of its own")
-        script = ('mount -t tmpfs -o "$0" tmpfs log || exit 99; ' + setup + '; "$@"; status=$?; ls -A log >&2; '
+        script = ('mount -t tmpfs -o "$0" tmpfs log || exit 99; ' + setup + '; "$@"; status=$?; LC_ALL=C ls -A log >&2; '
                   'exit $status')
         namespace = ["unshare", "-m"] if os.geteuid() == 0 else ["unshare", "-rm"]
         argv = namespace + ["sh", "-c", script, options] + COMMAND + ["--game-dir", self.game, CHARACTER]
@@ -860,7 +967,7 @@ class SmallFileSystem(ExporterCase):
         full = ": could not be written, system error 28 (No space left on device)\r\n"
         unwritten = "".join(self.log_path(name) + full
                             for name in ("2014.03.05.2107.~00", "recipe.2014.03.05.2107.~00"))
-        self.assertEqual(err, "46A000000039" + MATERIA + "\r\n" + unwritten + "2014.03.05.2107.log\n")
+        self.assertEqual(err, "46A000000039" + MATERIA + "\r\n" + unwritten + ".tellwick.lock\n2014.03.05.2107.log\n")
         self.assertEqual(self.key("LASTNO"), "2")
 
     def test_read_only_log_folder(self):
@@ -875,6 +982,68 @@ class SmallFileSystem(ExporterCase):
                                       " system error 30 (Read-only file system)\r\n"
                                       for name in ("2014.03.05.2107.log", "recipe.2014.03.05.2107.log")))
         self.assertIsNone(self.key("LASTNO"))
+
+
+class PowerCut(ExporterCase):
+    """The log folder on an ext4 image mounted through a loop device; the
+    image is copied the moment an export returns, without a sync, which is
+    what the disk holds if the power goes then. Needs root and a loop
+    device, and is skipped, saying why, without them."""
+
+    def setUp(self):
+        super().setUp()
+        if os.geteuid() != 0:
+            self.skipTest("mounting a file system image needs root")
+        for tool in ("losetup", "mkfs.ext4", "mount", "umount"):
+            if not shutil.which(tool):
+                self.skipTest(tool + " is not installed")
+        self.image = os.path.join(self.root, "disk.img")
+        self.mounted = os.path.join(self.root, "disk")
+        os.makedirs(self.mounted)
+        with open(self.image, "wb") as f:
+            f.truncate(64 << 20)
+        subprocess.run(["mkfs.ext4", "-q", "-F", self.image], check=True, capture_output=True)
+        if subprocess.run(["mount", "-o", "loop", self.image, self.mounted], capture_output=True).returncode != 0:
+            self.skipTest("this system gives no loop device to mount an image with")
+        self.addCleanup(subprocess.run, ["umount", "-l", self.mounted], capture_output=True)
+        # The working folder, settings and exports alike, lives on the image.
+        self.work = os.path.join(self.mounted, "work")
+        os.makedirs(self.work)
+        subprocess.run(["sync"], check=True)
+
+    def disk_after_power_cut(self):
+        """Copies the image now and mounts the copy, replaying its journal as
+        the next boot would; the working folder on it."""
+        copy = os.path.join(self.root, "after-cut.img")
+        shutil.copyfile(self.image, copy)
+        after = os.path.join(self.root, "after-cut")
+        os.makedirs(after)
+        subprocess.run(["mount", "-o", "loop", copy, after], check=True, capture_output=True)
+        self.addCleanup(subprocess.run, ["umount", "-l", after], capture_output=True)
+        return os.path.join(after, "work")
+
+    def test_what_the_record_claims_is_on_the_disk(self):
+        # Enough lines that the export is still in the page cache when it returns.
+        lines = []
+        entries = []
+        for i in range(20000):
+            text = ":Aaa Bbb:line %d of an evening" % i
+            entries.append((0x5316F48C + i, 0x000A, text))
+            lines.append("%08X000A%s\r\n" % (0x5316F48C + i, text))
+        entries.append((0x46A00000, 0x0039, MATERIA))
+        lines.append("46A000000039" + MATERIA + "\r\n")
+        self.chunk(CHARACTER, 0, 0, entries, CHUNK0_UNIX)
+        status, out, err = self.run_exporter(CHARACTER)
+        work = self.disk_after_power_cut()
+        self.assertEqual(status, 0, err)
+
+        settings = os.path.join(work, "tellwick.ini")
+        with open(settings, "rb") as f:
+            self.assertIn("LASTNO=1", f.read().decode("cp932"), "the settings file is flushed when saved")
+        with open(os.path.join(work, "log", "2014.03.05.2107.log"), "rb") as f:
+            self.assertEqual(f.read(), "".join(lines).encode("cp932"), "the record claims an export the disk lacks")
+        with open(os.path.join(work, "log", "recipe.2014.03.05.2107.log"), "rb") as f:
+            self.assertRegex(f.read().decode("cp932"), "^アイテム：")
 
 
 class SettingsFile(ExporterCase):

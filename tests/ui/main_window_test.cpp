@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "export/log_folder_lock.h"
 #include "gamelog/game_folders.h"
 #include "ui/status_log.h"
 #include "resource_ids.h"
@@ -106,6 +108,34 @@ TEST_F(MainWindowTest, ExtractButtonExportsAndSaysWhere) {
   pump_messages();
   EXPECT_EQ(text_of(IDC_STATUS_LOG),
             L"新しいログの記録を確認しました。\r\n.\\log\\2014.03.05.1855.logに保存しました。\r\n"
+            L".\\log\\2014.03.05.1855.logに保存しました。\r\n");
+}
+
+// While another export (another Tellwick, a tellwick-export) holds the log
+// folder, the window neither waits for it nor exports beside it: it says it
+// waits, stays responsive, and exports as soon as the folder is free.
+TEST_F(MainWindowTest, ExtractWhileAnotherExportRunsWaitsWithoutFreezing) {
+  add_character(kCharacter, true);
+  write_settings("[GENERIC]\r\nCHARSET=1\r\n");
+  ASSERT_NE(start(), nullptr);
+  fs::create_directories(work_ / "log");
+  auto other_export = std::make_unique<LogFolderLock>();
+  ASSERT_EQ(other_export->take(settings().log_folder, kNoLockWait, {}), LockTry::kTaken);
+
+  click_button(window_, IDC_EXTRACT);
+  pump_messages();
+  EXPECT_EQ(text_of(IDC_STATUS_LOG), L"ほかのエクスポートが終わるのを待っています。\r\n");
+  EXPECT_FALSE(fs::exists(work_ / "log" / "2014.03.05.1855.log"));
+  // A second click while it waits says nothing more.
+  click_button(window_, IDC_EXTRACT);
+  pump_messages();
+  EXPECT_EQ(text_of(IDC_STATUS_LOG), L"ほかのエクスポートが終わるのを待っています。\r\n");
+
+  other_export.reset();
+  ASSERT_TRUE(pump_until([&] { return fs::exists(work_ / "log" / "2014.03.05.1855.log"); }, 10000));
+  pump_messages();
+  EXPECT_EQ(text_of(IDC_STATUS_LOG),
+            L"ほかのエクスポートが終わるのを待っています。\r\n新しいログの記録を確認しました。\r\n"
             L".\\log\\2014.03.05.1855.logに保存しました。\r\n");
 }
 

@@ -304,4 +304,14 @@ bool documents_folder(std::u16string& path) {
   return true;
 }
 
+bool sync_folder(const char16_t* folder) {
+  const int fd = ::open(native_path(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+  const int reason = errno;
+  ::close(fd);
+  errno = reason;
+  return synced;
+}
+
 }  // namespace tellwick

@@ -87,9 +87,11 @@ bool remove_unheld_file(const char16_t* path) {
 bool close_file_into_place(FileHandle file, const char16_t* from, const char16_t* to) {
   const int fd = static_cast<int>(file);
   forget_temporary_file(fd);
-  // Renamed while still locked: once closed, another export could take it
-  // for a leftover and remove it before it reached its name.
-  if (::rename(native_path(from).c_str(), native_path(to).c_str()) != 0) {
+  // Its bytes reach the disk before its name does: renamed first, a power
+  // cut could leave the name on an empty file. Renamed while still locked:
+  // once closed, another export could take it for a leftover and remove it
+  // before it reached its name.
+  if (::fsync(fd) != 0 || ::rename(native_path(from).c_str(), native_path(to).c_str()) != 0) {
     const int reason = errno;
     ::unlink(native_path(from).c_str());
     ::close(fd);

@@ -2,6 +2,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <string>
 #include <new>
 
 #include "platform/file.h"
@@ -27,6 +28,50 @@ void close_keeping_error(HANDLE h) {
   SetLastError(reason);
 }
 
+// The final path of an open file or folder, links resolved; empty when the
+// system cannot tell.
+std::wstring final_path_of(HANDLE h) {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()), 0);
+  if (length >= path.size()) {
+    path.resize(length + 1);
+    length = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()), 0);
+  }
+  if (length == 0 || length >= path.size()) return {};
+  path.resize(length);
+  return path;
+}
+
+bool same_path_text(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+         CSTR_EQUAL;
+}
+
+// Whether the open file is the plain file named `path` itself: no folder,
+// no reparse point, and not reached through a link. Wine shows a Unix link
+// as the file it leads to, and the final path is where that shows: it must
+// be the final path of the folder named in `path` with the file's own name.
+bool is_plain_file_named(HANDLE h, const wchar_t* path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+    return false;
+  }
+  const std::wstring named(path);
+  const std::size_t cut = named.find_last_of(L"\\/");
+  const std::wstring folder = cut == std::wstring::npos ? L"." : named.substr(0, cut + 1);
+  const std::wstring name = cut == std::wstring::npos ? named : named.substr(cut + 1);
+  HANDLE folder_handle = CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (folder_handle == INVALID_HANDLE_VALUE) return false;
+  std::wstring expected = final_path_of(folder_handle);
+  CloseHandle(folder_handle);
+  if (expected.empty()) return false;
+  if (expected.back() != L'\\') expected += L'\\';
+  const std::wstring found = final_path_of(h);
+  return !found.empty() && same_path_text(found, expected + name);
+}
+
 }  // namespace
 
 FileHandle create_output_file(const char16_t* path) {
@@ -45,20 +90,59 @@ FileHandle create_new_output_file(const char16_t* path) {
 }
 
 // A file that another process holds (an export still writing it) cannot be
-// deleted: its sharing lets nobody in.
-bool remove_unheld_file(const char16_t* path) { return DeleteFileW(wide(path)) != 0; }
+// opened: its sharing lets nobody in. Only a plain file under the name
+// itself is removed, through the handle that was checked: DeleteFileW
+// under Wine would follow a Unix link and remove the file it leads to,
+// wherever that is.
+bool remove_unheld_file(const char16_t* path) {
+  HANDLE h = CreateFileW(wide(path), DELETE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool removed = false;
+  if (is_plain_file_named(h, wide(path))) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    removed = SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+  }
+  close_keeping_error(h);
+  return removed;
+}
 
 bool close_file_into_place(FileHandle file, const char16_t* from, const char16_t* to) {
   forget_temporary_file(as_handle(file));
+  // Its bytes reach the disk before its name does: renamed first, a power
+  // cut could leave the name on an empty file.
+  const bool flushed = FlushFileBuffers(as_handle(file)) != 0;
+  const DWORD flush_error = GetLastError();
   // A rename needs the file free of the handle that shares nothing.
   const bool closed = CloseHandle(as_handle(file)) != 0;
-  if (!MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING)) {
+  if (!flushed) {
+    DeleteFileW(wide(from));
+    SetLastError(flush_error);
+    return false;
+  }
+  if (!MoveFileExW(wide(from), wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const DWORD reason = GetLastError();
     DeleteFileW(wide(from));
     SetLastError(reason);
     return false;
   }
   return closed;
+}
+
+bool sync_folder(const char16_t* folder) {
+  // MOVEFILE_WRITE_THROUGH already waits for the rename on Windows; Wine
+  // renames as POSIX does, and flushes the folder's entries as fsync would.
+  const DWORD error = GetLastError();
+  HANDLE h = CreateFileW(wide(folder), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    FlushFileBuffers(h);
+    CloseHandle(h);
+  }
+  SetLastError(error);
+  return true;
 }
 
 bool close_and_delete_file(FileHandle file, const char16_t* path) {

@@ -61,6 +61,17 @@ void unlock_profile(HANDLE lock) {
   SetLastError(error);
 }
 
+bool flush_to_disk(const char16_t* file) {
+  HANDLE h = CreateFileW(wide(file), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const bool flushed = FlushFileBuffers(h) != 0;
+  const DWORD error = GetLastError();
+  CloseHandle(h);
+  SetLastError(error);
+  return flushed;
+}
+
 // Windows refuses to write a read-only file; Wine run by root would write it
 // all the same, so the attribute is asked first on every system.
 bool is_read_only(const char16_t* file) {
@@ -155,6 +166,13 @@ bool profile_write_keys(const char16_t* section, const ProfileWrite* writes, std
     if (WritePrivateProfileStringW(wide(section), wide(writes[i].key), wide(writes[i].value), wide(file))) continue;
     if (written) first_error = GetLastError();
     written = false;
+  }
+  // The system's profile functions leave the file in the cache; an export
+  // records a series only once its files are on the disk, and the record
+  // itself must not be lost to a power cut either.
+  if (written && !flush_to_disk(file)) {
+    written = false;
+    first_error = GetLastError();
   }
   unlock_profile(lock);
   if (!written) SetLastError(first_error);
