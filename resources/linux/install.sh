@@ -42,9 +42,30 @@ fail() {
   exit 1
 }
 
-# Copies through a temporary name beside the target, so that a running
-# watch never sees half a program; a target that already holds the same
-# bytes is not touched.
+# The temporary being written, removed when the script ends before it is in
+# place.
+temporary=
+trap '[ -z "$temporary" ] || rm -f "$temporary"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Writes standard input to TO with MODE through a fresh temporary beside it,
+# so that a running watch never sees half a program, and renames it over TO:
+# a link found at any name in the folder is replaced, never written through.
+write_over() {
+  to=$1
+  mode=$2
+  folder=$(dirname "$to")
+  mkdir -p "$folder"
+  temporary=$(mktemp "$folder/.$(basename "$to").XXXXXX")
+  cat >"$temporary"
+  chmod "$mode" "$temporary"
+  mv -f "$temporary" "$to"
+  temporary=
+}
+
+# A target that already holds the same bytes is not touched.
 place() {
   from=$1
   to=$2
@@ -53,10 +74,7 @@ place() {
     say "already installed: $to"
     return 0
   fi
-  mkdir -p "$(dirname "$to")"
-  cp "$from" "$to.new"
-  chmod "$mode" "$to.new"
-  mv -f "$to.new" "$to"
+  write_over "$to" "$mode" <"$from"
   say "installed: $to"
   changed=1
 }

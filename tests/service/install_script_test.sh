@@ -132,6 +132,37 @@ if grep -E -- "--user (enable|daemon-reload)" "$root/calls" >/dev/null; then
 fi
 grep -qF "tellwick-export --watch" <<<"$out" || fail "no way to start the watch by hand: $out"
 
+# A link planted beside a file the script places, under the name a fixed
+# temporary would have, is not written through: each file goes in through a
+# fresh temporary of its own.
+home4="$root/home4"
+mkdir -p "$home4/.local/bin" "$home4/.config/systemd/user" "$home4/.local/share/man/man1"
+printf '#!/bin/sh\necho the user file\n' >"$root/victim"
+printf '.TH TELLWICK-EXPORT 1\n' >"$release/tellwick-export.1"
+for placed in .local/bin/tellwick-export .config/systemd/user/tellwick-export@.service \
+  .local/share/man/man1/tellwick-export.1; do
+  ln -s "$root/victim" "$home4/$placed.new"
+done
+out="$(run_install "$home4" 2>&1)" || fail "the run beside planted links failed: $out"
+grep -qxF "echo the user file" "$root/victim" || fail "a planted link was written through: $(cat "$root/victim")"
+for placed in .local/bin/tellwick-export .config/systemd/user/tellwick-export@.service \
+  .local/share/man/man1/tellwick-export.1; do
+  [ -f "$home4/$placed" ] && [ ! -L "$home4/$placed" ] || fail "not placed as a file of its own: $placed"
+  [ -L "$home4/$placed.new" ] || fail "the planted link was taken away: $placed.new"
+done
+cmp -s "$release/tellwick-export" "$home4/.local/bin/tellwick-export" || fail "the program differs beside a planted link"
+find "$home4" -name '*.new' -type l -delete
+
+# A copy that cannot be finished (the file size limit stands in for a full
+# disk) leaves the installed program as it was and no temporary behind.
+printf '#!/bin/sh\necho too big\n' >"$release/tellwick-export"
+head -c 2097152 /dev/zero >>"$release/tellwick-export"
+out="$(ulimit -c 0 && ulimit -f 1024 && run_install "$home4" 2>&1)" && fail "a copy cut short did not fail: $out"
+grep -qxF "echo newer" "$home4/.local/bin/tellwick-export" || fail "the installed program changed after a cut copy"
+leftover="$(find "$home4/.local/bin" -mindepth 1 ! -name tellwick-export)"
+[ -z "$leftover" ] || fail "a cut copy left temporaries: $leftover"
+printf '#!/bin/sh\necho newer\n' >"$release/tellwick-export"
+
 # Bad usage is refused before anything is placed.
 home3="$root/home3"
 mkdir -p "$home3"
