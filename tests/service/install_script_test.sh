@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Linux install script run from an unpacked release folder with a home
 # of its own: what it places, the watch it enables, a second run, the
-# uninstall, and a session without a systemd user instance. systemctl and
+# uninstall, a session without a systemd user instance, links planted
+# beside its files, a copy cut short, and files of the same names that it
+# did not place, which it leaves alone. systemctl and
 # systemd-escape are stand-ins that record their calls: the user's systemd
 # is the one part a test machine lacks.
 # usage: install_script_test.sh INSTALL_SCRIPT UNIT_FILE
@@ -163,6 +165,61 @@ leftover="$(find "$home4/.local/bin" -mindepth 1 ! -name tellwick-export)"
 [ -z "$leftover" ] || fail "a cut copy left temporaries: $leftover"
 printf '#!/bin/sh\necho newer\n' >"$release/tellwick-export"
 
+# A file at a place the script fills that it did not put there is left as
+# it is, and then nothing is installed: a user's own program, another unit,
+# another manual page, a link to the user's file, a folder.
+printf '#!/bin/sh\necho the user file\n' >"$root/victim"
+while IFS='|' read -r placed kind; do
+  other="$root/home-other"
+  rm -rf "$other"
+  mkdir -p "$other/$(dirname "$placed")"
+  case "$kind" in
+    file) printf 'the user file\n' >"$other/$placed" ;;
+    link) ln -s "$root/victim" "$other/$placed" ;;
+    folder) mkdir "$other/$placed" ;;
+  esac
+  before="$(snapshot "$other")"
+  : >"$root/calls"
+  if out="$(run_install "$other" 2>&1)"; then
+    fail "the run over another $kind at $placed succeeded: $out"
+  fi
+  [ "$before" = "$(snapshot "$other")" ] || fail "the run over another $kind at $placed changed the home"
+  grep -qF -- "$other/$placed" <<<"$out" || fail "the $kind in the way is not named: $out"
+  grep -qF "move" <<<"$out" || fail "no word of how to go on past the $kind at $placed: $out"
+  grep -qxF "echo the user file" "$root/victim" || fail "the user file was changed through a link at $placed"
+  if grep -E -- "--user (enable|daemon-reload)" "$root/calls" >/dev/null; then
+    fail "the service was worked over another $kind at $placed: $(cat "$root/calls")"
+  fi
+  # The uninstall leaves it too.
+  if out="$(run_install "$other" --uninstall 2>&1 >/dev/null)"; then
+    [ "$before" = "$(snapshot "$other")" ] || fail "the uninstall took another $kind at $placed"
+    grep -qF -- "$other/$placed" <<<"$out" || fail "the uninstall does not name the $kind it leaves: $out"
+  else
+    fail "the uninstall beside another $kind at $placed failed: $out"
+  fi
+done <<'CASES'
+.local/bin/tellwick-export|file
+.config/systemd/user/tellwick-export@.service|file
+.local/share/man/man1/tellwick-export.1|file
+.local/bin/tellwick-export|link
+.local/bin/tellwick-export|folder
+CASES
+
+# An uninstall after an install keeps what was changed since: the program
+# swapped for the user's own, the unit edited by the user.
+home5="$root/home5"
+mkdir -p "$home5"
+run_install "$home5" >/dev/null 2>&1 || fail "the install before the changes failed"
+printf '#!/bin/sh\necho the user file\n' >"$home5/.local/bin/tellwick-export"
+printf '# the user line\n' >>"$home5/.config/systemd/user/tellwick-export@.service"
+out="$(run_install "$home5" --uninstall 2>"$root/errors")" || fail "the uninstall of a changed install failed: $out"
+grep -qxF "echo the user file" "$home5/.local/bin/tellwick-export" || fail "the uninstall took the user's program"
+grep -qxF "# the user line" "$home5/.config/systemd/user/tellwick-export@.service" || fail "the uninstall took the edited unit"
+[ ! -e "$home5/.local/share/man/man1/tellwick-export.1" ] || fail "the unchanged manual page was left"
+for kept in .local/bin/tellwick-export .config/systemd/user/tellwick-export@.service; do
+  grep -qF "$home5/$kept" "$root/errors" || fail "the uninstall does not name $kept it kept: $(cat "$root/errors")"
+done
+
 # Bad usage is refused before anything is placed.
 home3="$root/home3"
 mkdir -p "$home3"
@@ -175,4 +232,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "install script: placed, enabled, idempotent, updated, uninstalled, and without systemd"
+echo "install script: placed, enabled, idempotent, updated, uninstalled, without systemd, and only over its own files"
