@@ -4,7 +4,8 @@
 # update: what is already in place is left alone. It lists what it placed,
 # with checksums, and replaces or removes only the files that are as it
 # placed them or as this release has them: a file of the same name that
-# came from elsewhere, or that was changed, is kept.
+# came from elsewhere, or that was changed, is kept. A copy of the script
+# stays beside the list to undo it all once the release folder is gone.
 set -eu
 
 usage() {
@@ -17,12 +18,13 @@ Installs, for you alone (no root needed):
                                                the watch service
   ~/.local/share/man/man1/tellwick-export.1    the manual page, when it came with this folder
   ~/tellwick/                                  the working folder: tellwick.ini and log/
+  ~/.local/share/tellwick-export/              the list of what it placed, and a copy
+                                               of this script to undo it all
 and, when your session runs a systemd user instance, starts the watch of
 ~/tellwick at once and at every login.
 
 A file of the same name that this script did not place, or that was changed
 since, is left as it is: the script then installs nothing and names it.
-The list of what it placed is kept in ~/.local/share/tellwick-export/.
 
   --uninstall   stop the watch and remove the program, the service and the
                 manual page where they are as this script placed them;
@@ -32,6 +34,7 @@ EOF
 }
 
 source_dir=$(cd "$(dirname "$0")" && pwd)
+script_name=$(basename "$0")
 program_name=tellwick-export
 unit_name=tellwick-export@.service
 manual_name=tellwick-export.1
@@ -45,6 +48,7 @@ data_dir="$HOME/.local/share/tellwick-export"
 # A line for each file placed: its checksum and size as cksum prints them,
 # then its path.
 manifest="$data_dir/installed"
+uninstaller="$data_dir/install.sh"
 
 changed=0
 
@@ -98,6 +102,8 @@ for_each_file() {
   "$1" "$source_dir/$program_name" "$bin_dir/$program_name" 755
   "$1" "$source_dir/$unit_name" "$unit_dir/$unit_name" 644
   "$1" "$source_dir/$manual_name" "$manual_dir/$manual_name" 644
+  # Last, so that an uninstall takes it away after the rest.
+  "$1" "$source_dir/$script_name" "$uninstaller" 755
 }
 
 # The line of the list for FILE placed at PATH.
@@ -172,6 +178,9 @@ instance_unit() {
 }
 
 install_all() {
+  if [ "$(cd "$source_dir" && pwd -P)" = "$(cd "$data_dir" 2>/dev/null && pwd -P)" ]; then
+    fail "this copy only undoes the install (--uninstall): run install.sh from a release folder to install"
+  fi
   [ -f "$source_dir/$program_name" ] || fail "$program_name is not in $source_dir"
   [ -f "$source_dir/$unit_name" ] || fail "$unit_name is not in $source_dir"
 
@@ -221,7 +230,7 @@ install_all() {
     *":$bin_dir:"*) ;;
     *) say "$bin_dir is not on your PATH: call the program by its full path, or add the folder to PATH." ;;
   esac
-  say "To undo: $source_dir/install.sh --uninstall"
+  say "To undo: ~/.local/share/tellwick-export/install.sh --uninstall"
 }
 
 uninstall_all() {

@@ -2,10 +2,10 @@
 # The Linux install script run from an unpacked release folder with a home
 # of its own: what it places, the watch it enables, a second run, the
 # uninstall, a session without a systemd user instance, links planted
-# beside its files, a copy cut short, and files of the same names that it
-# did not place, which it leaves alone. systemctl and
-# systemd-escape are stand-ins that record their calls: the user's systemd
-# is the one part a test machine lacks.
+# beside its files, a copy cut short, files of the same names that it did
+# not place, which it leaves alone, and the undo once the release folder is
+# gone. systemctl and systemd-escape are stand-ins that record their calls:
+# the user's systemd is the one part a test machine lacks.
 # usage: install_script_test.sh INSTALL_SCRIPT UNIT_FILE
 set -u
 script="$(realpath "$1")"
@@ -95,7 +95,7 @@ before="$(snapshot "$home")"
 : >"$root/calls"
 out="$(run_install "$home")" || fail "the second run failed: $out"
 [ "$before" = "$(snapshot "$home")" ] || fail "the second run changed the home"
-[ "$(grep -c "already installed" <<<"$out")" -eq 3 ] || fail "the second run does not say all is installed: $out"
+[ "$(grep -c "already installed" <<<"$out")" -eq 4 ] || fail "the second run does not say all is installed: $out"
 if grep -E -- "--user (enable|restart|daemon-reload)" "$root/calls" >/dev/null; then
   fail "the second run worked the service again: $(cat "$root/calls")"
 fi
@@ -220,6 +220,27 @@ for kept in .local/bin/tellwick-export .config/systemd/user/tellwick-export@.ser
   grep -qF "$home5/$kept" "$root/errors" || fail "the uninstall does not name $kept it kept: $(cat "$root/errors")"
 done
 
+# The undo command the install prints still works once the release folder
+# is deleted, and takes itself away with the rest.
+home6="$root/home6"
+mkdir -p "$home6"
+cp -a "$release" "$root/download"
+: >"$root/calls"
+out="$(env -u XDG_CONFIG_HOME HOME="$home6" PATH="$stubs:/usr/bin:/bin" TEST_CALLS="$root/calls" \
+  TEST_STATE="$root/state" "$root/download/install.sh")" || fail "the install from the download failed: $out"
+undo="$(sed -n 's/^To undo: //p' <<<"$out")"
+[ -n "$undo" ] || fail "no undo command: $out"
+rm -rf "$root/download"
+: >"$root/calls"
+out="$(cd "$root" && env -u XDG_CONFIG_HOME HOME="$home6" PATH="$stubs:/usr/bin:/bin" TEST_CALLS="$root/calls" \
+  TEST_STATE="$root/state" sh -c "$undo" 2>&1)" || fail "the undo command failed without the release folder: $out"
+instance6="tellwick-export@$(printf '%s' "$home6/tellwick" | sed 's|^/||; s|/|-|g').service"
+grep -qxF "systemctl --user disable --now $instance6" "$root/calls" || fail "the undo did not stop the watch: $(cat "$root/calls")"
+left="$(cd "$home6" && find . ! -type d)"
+[ -z "$left" ] || fail "the undo left files: $left"
+[ ! -e "$home6/.local/share/tellwick-export" ] || fail "the undo left its own folder"
+[ -d "$home6/tellwick" ] || fail "the undo took the working folder"
+
 # Bad usage is refused before anything is placed.
 home3="$root/home3"
 mkdir -p "$home3"
@@ -232,4 +253,4 @@ if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "install script: placed, enabled, idempotent, updated, uninstalled, without systemd, and only over its own files"
+echo "install script: placed, enabled, idempotent, updated, uninstalled, without systemd, only over its own files, and undone without the release"
