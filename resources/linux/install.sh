@@ -26,9 +26,9 @@ and, when your session runs a systemd user instance, starts the watch of
 A file of the same name that this script did not place, or that was changed
 since, is left as it is: the script then installs nothing and names it.
 
-  --uninstall   stop the watch and remove the program, the service and the
-                manual page where they are as this script placed them;
-                ~/tellwick with your exports stays
+  --uninstall   stop the watch and remove the program, the service, the
+                manual page and the copy of this script where they are as
+                it placed them; ~/tellwick with your exports stays
   -h, --help    this help
 EOF
 }
