@@ -4,6 +4,7 @@ files into one file, for each output charset and two kinds of series:
 
   short  1,000,000 short chat and system lines (about 45 bytes an entry)
   real   1,150,000 real-shaped lines (battle, links, icons; about 108 bytes)
+  large  1,760,000 real-shaped lines: an export of about 124 MiB in UTF-8
 
 The machine is shared, so the two runs of a pair follow each other directly,
 in alternating order, and the figure ("ratio") is the median of the pairs'
@@ -44,6 +45,7 @@ SERIES = {
     # name: (chunkgen shape, entries)
     "short": ("short", 1000000),
     "real": ("real", 1150000),
+    "large": ("real", 1760000),
 }
 PLAYED_START_TIME = "0x6B0F2740"  # December 2026: no line is a materia candidate
 
