@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "export/export_owner_record.h"
 #include "export/exporter.h"
 #include "export/log_folder_lock.h"
 #include "gamelog/game_folders.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "settings/settings.h"
+#include "support/log_folder_files.h"
 #include "support/chunk_files.h"
 #include "support/current_dir.h"
 #include "support/export_flags_print.h"
@@ -86,7 +88,7 @@ class ExportFileOwnerTest : public ::testing::Test {
   std::vector<std::string> log_names() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_.path() / "work" / "log")) {
-      if (entry.path().filename() == fs::path(kLogFolderLockName)) continue;  // every export takes it
+      if (test::is_log_folder_bookkeeping(entry.path())) continue;
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -177,6 +179,46 @@ TEST_F(ExportFileOwnerTest, SeriesThatBeginAlikeKeepFilesOfTheirOwn) {
   EXPECT_EQ(run(kFirst, kManualExport), ExportFlags::kExported);
   EXPECT_NE(log_text("2014.03.05.2107.log").find("first's"), std::string::npos);
   EXPECT_EQ(log_text("2014.03.05.2107.log").find("second's"), std::string::npos);
+}
+
+// The log folder records whose series each export file holds, for the
+// history of each character: written by the export that places the file,
+// and started from the settings file's records where it did not exist yet.
+TEST_F(ExportFileOwnerTest, TheLogFolderRecordsWhoseSeriesEachFileHolds) {
+  chunk(kFirst, 0, 0, {kWelcome, {0x5316F48D, 0x000A, "first's"}}, kT0);
+  chunk(kSecond, 0, 0, {kWelcome, {0x5316F48D, 0x000A, "second's"}}, kT0 + 10 * kSecond100ns);
+  EXPECT_TRUE(has_flags(run(kFirst, kManualExport), ExportFlags::kExported));
+  // A folder from before the record: only the settings file knows the first export.
+  fs::remove(log_file(narrow(kExportOwnersName)));
+  EXPECT_TRUE(has_flags(run(kSecond, kManualExport), ExportFlags::kExported));
+
+  const std::u16string folder = (dir_.path() / "work" / "log").u16string() + kPathSeparator;
+  const auto expect_owners = [&](const std::vector<ExportOwner>& owners) {
+    ASSERT_EQ(owners.size(), 2u);
+    EXPECT_EQ(owners[0].file_name, u"2014.03.05.2107.log");
+    EXPECT_EQ(owners[0].character, kFirst);
+    EXPECT_EQ(owners[0].chunk0_time, kT0);
+    EXPECT_EQ(owners[1].file_name, u"2014.03.05.2107_2.log");
+    EXPECT_EQ(owners[1].character, kSecond);
+    EXPECT_EQ(owners[1].chunk0_time, kT0 + 10 * kSecond100ns);
+  };
+  expect_owners(read_export_owners(folder));
+
+  // An automatic export that finds nothing new writes nothing.
+  const auto written = fs::last_write_time(log_file(narrow(kExportOwnersName)));
+  EXPECT_EQ(run(kFirst, kAutomaticExport), ExportFlags::kNone);
+  EXPECT_EQ(fs::last_write_time(log_file(narrow(kExportOwnersName))), written);
+  expect_owners(known_export_owners(folder));
+
+  // A new series of the first character in a later minute: a file and a line of its own.
+  const FileTime later = kT0 + 3600 * kSecond100ns;
+  chunk(kFirst, 0, 0, {{0x5317029C, 0x000A, "first's next session"}}, later);
+  EXPECT_TRUE(has_flags(run(kFirst, kAutomaticExport), ExportFlags::kExported));
+  const std::vector<ExportOwner> owners = read_export_owners(folder);
+  ASSERT_EQ(owners.size(), 3u);
+  EXPECT_EQ(owners[2].file_name, u"2014.03.05.2207.log");
+  EXPECT_EQ(owners[2].character, kFirst);
+  EXPECT_EQ(owners[2].chunk0_time, later);
 }
 
 // Records left naming one file by an earlier version: the first of them to

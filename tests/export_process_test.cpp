@@ -12,6 +12,7 @@
 
 #include "chunkgen/chunk_series.h"
 #include "export/log_folder_lock.h"
+#include "support/log_folder_files.h"
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -37,7 +38,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
   std::error_code ignored;
   for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-    if (entry.path().filename() != fs::path(kLogFolderLockName)) names.push_back(entry.path().filename().string());
+    if (!test::is_log_folder_bookkeeping(entry.path())) names.push_back(entry.path().filename().string());
   }
   return names;
 }

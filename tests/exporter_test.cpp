@@ -22,6 +22,7 @@
 #include "platform/path.h"
 #include "settings/character_record.h"
 #include "settings/settings.h"
+#include "support/log_folder_files.h"
 #include "support/settings_keys.h"
 #include "support/chunk_files.h"
 #include "support/file_holder.h"
@@ -105,7 +106,7 @@ class ExporterTest : public ::testing::Test {
   std::vector<std::string> log_names() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_.path() / "work" / "log")) {
-      if (entry.path().filename() == fs::path(kLogFolderLockName)) continue;
+      if (test::is_log_folder_bookkeeping(entry.path())) continue;
       names.push_back(entry.path().filename().string());
     }
     std::sort(names.begin(), names.end());
@@ -640,7 +641,7 @@ TEST_F(ExporterTest, ALogFolderOfTheLongestAcceptedPathTakesEveryExport) {
   auto names = [&] {
     std::vector<std::string> found;
     for (const auto& entry : fs::directory_iterator(fs::path(folder))) {
-      if (entry.path().filename() != fs::path(kLogFolderLockName)) found.push_back(entry.path().filename().string());
+      if (!test::is_log_folder_bookkeeping(entry.path())) found.push_back(entry.path().filename().string());
     }
     std::sort(found.begin(), found.end());
     return found;

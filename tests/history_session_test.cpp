@@ -138,7 +138,7 @@ TEST_F(HistorySessionTest, ExportFilesAndGeneratedSeriesLoadAsTheyRead) {
   load(current, loaded);
   EXPECT_EQ(loaded.session.count, 5000u);
   EXPECT_EQ(session_text_lines(loaded.session, all_rows(loaded.session), "\n"), printed(current));
-  EXPECT_EQ(count_source_entries(current), 5000u);
+  EXPECT_EQ(summarize_source(current).entries, 5000u);
 
   // A damaged export file: what can be read is held, the fault is told.
   write_log("2014.03.05.2107.log", "stray line\r\n5316F48C000A:Aaa Bbb:one\r\n5316F48D000A:Aaa Bbb:\xFF two\r\n");
@@ -197,11 +197,56 @@ std::vector<std::uint32_t> expected_rows(const HistorySession& s, const ViewFilt
   for (std::size_t i = 0; i < s.count; ++i) {
     const SessionEntry& e = session_entry(s, i);
     if (!time_and_channel_pass(match, e.time, channel_of_code(e.code))) continue;
-    if (f.one_sender && sender_of(s, e) != f.sender) continue;
+    if (f.one_sender && !same_person(sender_of(s, e), f.sender)) continue;
     if (!contains_ignoring_ascii_case(message_of(s, e), match.text)) continue;
     rows.push_back(static_cast<std::uint32_t>(i));
   }
   return rows;
+}
+
+// この発言者だけ: one person in Say, Tell and any party slot, with or
+// without the world the cross-world glyph shows.
+TEST_F(HistorySessionTest, OneSenderIsOnePersonInEverySlotAndWorld) {
+  const struct {
+    const char* sender;
+    const char* who;
+    bool same;
+  } cases[] = {
+      {"Shaleem Seghir", "Shaleem Seghir", true},
+      {"③Shaleem Seghir", "Shaleem Seghir", true},
+      {"⑥Shaleem Seghir", "③Shaleem Seghir", true},
+      {"Shaleem Seghir@Tonberry", "Shaleem Seghir", true},
+      {"⑥Shaleem Seghir@Tonberry", "Shaleem Seghir@Tonberry", true},
+      {"Ⓑ Shaleem Seghir", "Shaleem Seghir", false},  // a space makes another name
+      {"ⒷShaleem Seghir", "Shaleem Seghir", true},   // an alliance slot
+      {"\xEE\x82\x92Shaleem Seghir", "Shaleem Seghir", true},  // the game's own glyph, raw
+      {"Shaleem Seghir@Ramuh", "Shaleem Seghir@Tonberry", false},
+      {"Shaleem Seghi", "Shaleem Seghir", false},
+      {"③", "Shaleem Seghir", false},
+      {"", "Shaleem Seghir", false},
+      {"", "", true},  // the game's own lines go together
+      {"★Shaleem Seghir", "Shaleem Seghir", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.sender) + " / " + c.who);
+    EXPECT_EQ(same_person(c.sender, c.who), c.same);
+    EXPECT_EQ(same_person(c.who, c.sender), c.same);
+  }
+  EXPECT_EQ(person_of("③Shaleem Seghir@Tonberry").name, "Shaleem Seghir");
+  EXPECT_EQ(person_of("③Shaleem Seghir@Tonberry").world, "Tonberry");
+
+  HistorySession s;
+  add_session_entry(s, 1, 0x0A, "Shaleem Seghir", "say");
+  add_session_entry(s, 2, 0x0E, "③Shaleem Seghir", "party 3");
+  add_session_entry(s, 3, 0x0E, "⑥Shaleem Seghir", "party 6");
+  add_session_entry(s, 4, 0x0D, "Shaleem Seghir@Tonberry", "tell");
+  add_session_entry(s, 5, 0x0E, "③Uo Uide", "someone else");
+  ViewFilter one;
+  one.one_sender = true;
+  one.sender = "Shaleem Seghir";
+  SessionView view;
+  set_view_filter(view, s, one);
+  EXPECT_EQ(view.shown, (std::vector<std::uint32_t>{0, 1, 2, 3}));
 }
 
 TEST_F(HistorySessionTest, FiltersShowWhatTheReadingsMatchingShows) {
@@ -304,28 +349,79 @@ TEST(ChannelChoicesTest, GroupsNameTheReadingsChannelsAndEveryChannelHasAColour)
   EXPECT_EQ(default_channel_colour(0x8A), default_channel_colour(0x0A));  // only bits 0-6 name the channel
 }
 
-TEST_F(HistorySessionTest, SourcesAreTheCurrentLogThenExportFilesNewestFirst) {
-  for (const char* name : {"2014.03.05.2107.log", "2015.01.02.0304.log", "2014.03.05.2107_2.log",
-                           "2014.03.05.2107.recipe.txt", "notes.log"}) {
+TEST_F(HistorySessionTest, SourcesAreTheCurrentLogThenTheCharactersOwnExportsThenUnclaimedOnes) {
+  test::write_chunk(character_path(), 0, test::chunk_bytes(0, {{kTime, 0x000A, ":Aaa:now"}}), kT0);
+  for (const char* name : {"2014.03.05.2107.log", "2015.01.02.0304.log", "2014.03.05.2107_2.log", "2016.07.08.0910.log",
+                           "2013.01.01.0000.log", "2012.01.01.0000.log", "2014.03.05.2107.recipe.txt", "notes.log"}) {
     write_log(name, "5316F48C000A:Aaa:one\r\n5316F48C000A:Aaa:two\r\n");
   }
+  const std::u16string other = u"FFXIV_CHR0040000009F8E7D6C";
+  const std::vector<ExportOwner> owners = {
+      {u"2015.01.02.0304.log", kCharacter, kT0 - 1},
+      // The export of the series the game holds now: the current log shows it all.
+      {u"2014.03.05.2107.log", kCharacter, kT0},
+      // Named by hand in another case, still the same file and character.
+      {u"2014.03.05.2107_2.LOG", u"ffxiv_chr0040000001a2b3c4d", kT0 - 2},
+      {u"2016.07.08.0910.log", other, kT0 - 3},
+      // A record of a file that is gone lists nothing.
+      {u"2011.01.01.0000.log", kCharacter, kT0 - 4},
+  };
   bool listed = false;
-  const std::vector<HistorySource> sources = history_sources(character_folder(), log_folder(), listed);
+  const std::vector<HistorySource> sources = history_sources(kCharacter, character_folder(), log_folder(), owners, listed);
   EXPECT_TRUE(listed);
-  ASSERT_EQ(sources.size(), 4u);
+  ASSERT_EQ(sources.size(), 5u);
   EXPECT_TRUE(sources[0].current_log);
   EXPECT_EQ(sources[0].path, character_folder());
   std::vector<std::u16string> labels;
-  for (std::size_t i = 1; i < sources.size(); ++i) labels.push_back(export_file_label(sources[i].path));
-  EXPECT_EQ(labels, (std::vector<std::u16string>{u"2015/01/02 03:04", u"2014/03/05 21:07 (2)", u"2014/03/05 21:07"}));
-  EXPECT_EQ(count_source_entries(sources[1]), 2u);
+  for (std::size_t i = 1; i < sources.size(); ++i) labels.push_back(source_file_label(sources[i]));
+  EXPECT_EQ(labels, (std::vector<std::u16string>{u"2015/01/02 03:04", u"2014/03/05 21:07 (2)",
+                                                 u"その他の記録 2013/01/01 00:00", u"その他の記録 2012/01/01 00:00"}));
+  EXPECT_FALSE(sources[2].unclaimed);
+  EXPECT_TRUE(sources[3].unclaimed && sources[4].unclaimed);
+
+  // The other character sees its own export and never this one's.
+  const std::vector<HistorySource> others = history_sources(other, character_folder(), log_folder(), owners, listed);
+  ASSERT_EQ(others.size(), 4u);
+  EXPECT_EQ(source_file_label(others[1]), u"2016/07/08 09:10");
+
+  // Without a chunk 0 there is no current series to stand for an export.
+  ASSERT_TRUE(fs::remove(character_path() / "log" / "00000000.log"));
+  EXPECT_EQ(history_sources(kCharacter, character_folder(), log_folder(), owners, listed).size(), 6u);
+
+  bool none = true;
+  EXPECT_EQ(history_sources(kCharacter, character_folder(), log_folder() + u"missing/", owners, none).size(), 1u);
+  EXPECT_FALSE(none);
+}
+
+TEST_F(HistorySessionTest, ASessionIsLabelledByItsFirstAndLastEntriesAndItsCount) {
+  write_log("2014.03.05.2107.log", "5316F48C000A:Aaa:one\r\n5316F48C000A:Aaa:two\r\n5317D000000A:Aaa:three\r\n");
+  write_log("2014.03.05.2108.log", "");
+  const HistorySource file{false, log_folder() + u"2014.03.05.2107.log"};
+  const SourceSummary summary = summarize_source(file);
+  EXPECT_EQ(summary.entries, 3u);
+  EXPECT_EQ(summary.first_time, 0x5316F48C);
+  EXPECT_EQ(summary.last_time, 0x5317D000);
+  EXPECT_EQ(summarized_label(file, summary), u"2014/03/05 18:55–03/06 10:31  3件");
+  const HistorySource unclaimed{false, file.path, true};
+  EXPECT_EQ(summarized_label(unclaimed, summary), u"その他の記録 2014/03/05 18:55–03/06 10:31  3件");
+  // An empty export keeps the time of its name.
+  const HistorySource empty{false, log_folder() + u"2014.03.05.2108.log"};
+  EXPECT_EQ(summarized_label(empty, summarize_source(empty)), u"2014/03/05 21:08  0件");
+
+  const std::int64_t t = 0x5316F48C;
+  const struct {
+    std::int64_t first, last;
+    std::u16string label;
+  } cases[] = {
+      {t, t, u"2014/03/05 18:55–18:55"},
+      {t, t + 3600 + 600, u"2014/03/05 18:55–20:05"},
+      {t, t + 366 * 86400, u"2014/03/05 18:55–2015/03/06 18:55"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(session_time_label(c.first, c.last), c.label);
+
   EXPECT_EQ(counted_label(u"x", 1234567), u"x  1,234,567件");
   EXPECT_EQ(counted_label(u"x", 0), u"x  0件");
   EXPECT_EQ(counted_label(u"x", 999), u"x  999件");
-
-  bool none = true;
-  EXPECT_EQ(history_sources(character_folder(), log_folder() + u"missing/", none).size(), 1u);
-  EXPECT_FALSE(none);
 }
 
 TEST_F(HistorySessionTest, WindowSettingsKeepTheirSectionAndFallBackWhenDamaged) {

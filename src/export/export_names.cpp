@@ -9,6 +9,7 @@
 
 #include "export/series_start.h"
 #include "gamelog/entry_line.h"
+#include "gamelog/export_owners.h"
 #include "platform/local_time.h"
 #include "settings/character_record.h"
 
@@ -80,18 +81,6 @@ bool is_export_name(const std::u16string& name) {
   return is_form_of(name, name.substr(0, stem_length));
 }
 
-char16_t ascii_lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
-
-// File names as the log folder compares them: a name written by hand in
-// another case still names the same file on Windows.
-bool same_file_name(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
 // Room for the first line of an export file in any charset: a rendered line
 // of less than kEntryLineCapacity bytes, CR LF included, takes at most twice
 // as many in UTF-16.
@@ -142,7 +131,7 @@ class NameSearch {
   bool claimed_by_another(const std::u16string& file_name) {
     if (!claims_) claims_ = read_other_log_files(character_.name.c_str());
     return std::any_of(claims_->begin(), claims_->end(),
-                       [&](const std::u16string& claim) { return same_file_name(claim, file_name); });
+                       [&](const std::u16string& claim) { return same_log_file_name(claim, file_name); });
   }
 
   const Character& character_;

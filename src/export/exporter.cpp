@@ -9,6 +9,7 @@
 #include "export/chunk_ahead.h"
 #include "export/export_flags.h"
 #include "export/export_names.h"
+#include "export/export_owner_record.h"
 #include "export/log_folder_lock.h"
 #include "export/temporary_file.h"
 #include "export/entry_pipeline.h"
@@ -204,6 +205,13 @@ ExportResult export_character(const Character& character, const std::u16string& 
   }
 
   result.failed_path = place_files(*files, log_folder, names, export_temp, recipe_temp, chunks.taken, report);
+  // Which character the file holds, for the history of each: a record
+  // that cannot be kept costs only that, and the export stands.
+  if (result.failed_path.empty() && chunks.taken &&
+      !record_export_owner(log_folder, ExportOwner{names.file_name, character.name, change.chunk0_time})) {
+    const SystemErrorCode reason = last_system_error();
+    tell_system_error(report, log_folder + kExportOwnersName, u"the export's owner could not be recorded", reason);
+  }
   if (result.failed_path.empty()) {
     if (chunks.taken) result.flags |= ExportFlags::kExported;
     record.log_file = names.file_name;

@@ -19,8 +19,22 @@ struct ViewFilter {
   ChannelSet channels;
   std::string text;  // as typed, UTF-8; empty: any
   bool one_sender = false;
-  std::string sender;  // compared exactly: it was taken from a row
+  std::string sender;  // a person (see same_person), taken from a row
 };
+
+// The person a sender names, as party and cross-world lines show one name
+// in several forms ("③Shaleem Seghir@Tonberry", "Shaleem Seghir"): the
+// name without the slot glyph the game puts before party and alliance
+// members, and the world after "@", empty when not shown.
+struct Person {
+  std::string_view name;
+  std::string_view world;
+};
+Person person_of(std::string_view sender);
+
+// Whether `sender` names the person `who` does: the same name, and the same
+// world where both show one. An empty sender is only itself.
+bool same_person(std::string_view sender, std::string_view who);
 
 struct SessionView {
   ViewFilter filter;

@@ -79,6 +79,22 @@ std::vector<std::u16string> read_other_log_files(const char16_t* character) {
   return names;
 }
 
+std::vector<RecordedExport> read_recorded_exports() {
+  std::vector<RecordedExport> recorded;
+  for (ProfileSectionValue& found :
+       profile_read_key_in_every_section(kLogFileKey, u"", kSettingsTextBuffer, settings_path())) {
+    if (found.value.empty()) continue;
+    recorded.push_back(RecordedExport{std::move(found.section), std::move(found.value), u"0"});
+  }
+  for (ProfileSectionValue& found :
+       profile_read_key_in_every_section(kDateKey, u"0", kSettingsTextBuffer, settings_path())) {
+    for (RecordedExport& r : recorded) {
+      if (same_section(r.character, found.section)) r.date = found.value;
+    }
+  }
+  return recorded;
+}
+
 CharacterNames read_character_names(const char16_t* character, const char16_t* missing) {
   ProfileRead reads[] = {text_key(kServerKey, missing), text_key(kNameKey, missing)};
   profile_read_keys(character, reads, std::size(reads), settings_path());

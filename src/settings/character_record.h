@@ -32,6 +32,15 @@ bool write_export_record(const char16_t* character, const ExportRecord& record);
 // the one log folder that the characters of this working folder share.
 std::vector<std::u16string> read_other_log_files(const char16_t* character);
 
+// The last export every section of the settings file records: the
+// character (its section's name), LOGFILE and DATE as they stand.
+struct RecordedExport {
+  std::u16string character;
+  std::u16string log_file;
+  std::u16string date;
+};
+std::vector<RecordedExport> read_recorded_exports();
+
 // The names the player gave a character in the name dialog.
 struct CharacterNames {
   std::u16string server;  // SERVER

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export/export_owner_record.h"
 #include "gamelog/game_folders.h"
 #include "history/channel_choices.h"
 #include "history/history_reader.h"
@@ -54,6 +55,7 @@ struct HistoryWindowState {
   std::vector<std::uint32_t> hit_indices;
   std::vector<std::uint32_t> all_hits;  // rows of the hit list: 0..n-1
   std::wstring hits_text;
+  std::wstring hits_scope;  // the channels and sender searched, when not all
   bool showing_hits = false;
   bool searching = false;
 
@@ -139,7 +141,7 @@ std::vector<std::uint32_t> entries_of_rows(const HistoryWindowState& s, const st
 void show_status(HWND window, HistoryWindowState& s) {
   std::wstring text;
   if (s.showing_hits) {
-    text = L"「" + s.hits_text + L"」: " + grouped(s.hits.count) + L"件";
+    text = L"「" + s.hits_text + L"」: " + grouped(s.hits.count) + L"件" + s.hits_scope;
     if (s.searching) text += L"  検索中…";
   } else {
     text = grouped(s.view.shown.size()) + L"件を表示 (全 " + grouped(s.session.count) + L"件)";
@@ -274,7 +276,7 @@ void take_count_mail(HWND window, HistoryWindowState& s) {
   WorkerMail mail;
   if (!take_mail(s.counter, mail)) return;
   for (const SourceCount& c : mail.counts) {
-    set_source_label(window, s, c.source, wide(counted_label(export_file_label(s.sources[c.source].path), c.entries)));
+    set_source_label(window, s, c.source, wide(summarized_label(s.sources[c.source], c.summary)));
   }
   if (mail.finished) stop_worker(s.counter);
 }
@@ -288,13 +290,17 @@ void search_all(HWND window, HistoryWindowState& s) {
     show_status(window, s);
     return;
   }
-  HistoryFilter lower;
-  set_text_filter(utf8_of_wide(text), lower);
+  // What the window shows beside the button is what is searched for.
+  ViewFilter filter = s.view.filter;
+  filter.text = utf8_of_wide(text);
   clear_session(s.hits);
   s.hit_sources.clear();
   s.hit_indices.clear();
   s.all_hits.clear();
   s.hits_text = text;
+  s.hits_scope.clear();
+  if (!filter.all_channels) s.hits_scope += L"  チャンネル: " + text_of(item(window, kHistoryChannelBox));
+  if (filter.one_sender) s.hits_scope += L"  発言者: " + wide_of_utf8(filter.sender);
   s.messages.clear();
   s.showing_hits = true;
   s.searching = true;
@@ -306,7 +312,7 @@ void search_all(HWND window, HistoryWindowState& s) {
   show_progress(window, WorkerMail{}, true);
   SendMessageW(item(window, kHistoryProgressBar), PBM_SETPOS, 0, 0);
   show_rows(window, s, false);
-  start_worker(s.searcher, window, kSearchMail, search_job(s.sources, lower.text));
+  start_worker(s.searcher, window, kSearchMail, search_job(s.sources, filter));
 }
 
 void take_search_mail(HWND window, HistoryWindowState& s) {
@@ -511,7 +517,7 @@ void create_controls(HWND window, HistoryWindowState& s) {
   set_search_text(window, s, wide(s.kept.search));
 
   for (std::size_t i = 0; i < s.sources.size(); ++i) {
-    s.source_names.push_back(i == 0 ? kSourceCurrentLog : wide(export_file_label(s.sources[i].path)));
+    s.source_names.push_back(i == 0 ? kSourceCurrentLog : wide(source_file_label(s.sources[i])));
     s.source_labels.push_back(s.source_names.back());
     SendMessageW(item(window, kHistorySourceBox), CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(s.source_labels[i].c_str()));
@@ -567,8 +573,11 @@ void context_menu(HWND window, HistoryWindowState& s, HWND list, LPARAM position
 void only_selected_sender(HWND window, HistoryWindowState& s) {
   const std::vector<std::uint32_t> entries = entries_of_rows(s, selected_rows(item(window, kHistoryEntryList)));
   if (entries.empty() || s.showing_hits) return;
-  const std::string sender(sender_of(s.session, session_entry(s.session, entries.front())));
-  set_one_sender(window, s, true, sender);
+  // The person, whatever party slot the row shows them in.
+  const Person person = person_of(sender_of(s.session, session_entry(s.session, entries.front())));
+  std::string who(person.name);
+  if (!person.world.empty()) who += "@" + std::string(person.world);
+  set_one_sender(window, s, true, who);
 }
 
 LRESULT on_notify(HWND window, HistoryWindowState& s, NMHDR& header) {
@@ -707,7 +716,8 @@ HWND open_history_window(const std::u16string& character, const std::wstring& la
   auto state = std::make_unique<HistoryWindowState>();
   state->character_folder = game_user_folder_path(character.c_str());
   bool listed = false;
-  state->sources = history_sources(state->character_folder, settings().log_folder, listed);
+  state->sources = history_sources(character, state->character_folder, settings().log_folder,
+                                   known_export_owners(settings().log_folder), listed);
   if (!listed) state->folder_problem = utf8_of(settings().log_folder) + ": the log folder cannot be read";
   state->kept = load_history_window_settings();
   const HistoryWindowSettings& k = state->kept;

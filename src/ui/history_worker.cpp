@@ -121,17 +121,21 @@ WorkerJob load_job(const HistorySource& source) {
 WorkerJob count_job(const std::vector<HistorySource>& sources) {
   return [sources](WorkerLink& link) {
     for (std::size_t i = 1; i < sources.size() && !link.stop; ++i) {
-      const std::size_t entries = count_source_entries(sources[i], &link.stop);
+      const SourceSummary summary = summarize_source(sources[i], &link.stop);
       if (link.stop) break;
-      post_mail(link, [&](WorkerMail& mail) { mail.counts.push_back(SourceCount{i, entries}); });
+      post_mail(link, [&](WorkerMail& mail) { mail.counts.push_back(SourceCount{i, summary}); });
     }
   };
 }
 
-WorkerJob search_job(const std::vector<HistorySource>& sources, const std::string& lower_text) {
-  return [sources, lower_text](WorkerLink& link) {
+WorkerJob search_job(const std::vector<HistorySource>& sources, const ViewFilter& filter) {
+  return [sources, filter](WorkerLink& link) {
+    HistoryFilter match;
+    match.all_channels = filter.all_channels;
+    match.channels = filter.channels;
+    set_text_filter(filter.text, match);
     TextSearch search;
-    prepare_text_search(lower_text, search);
+    prepare_text_search(match.text, search);
     HistorySession hits;
     std::vector<std::uint32_t> hit_sources;
     std::vector<std::uint32_t> hit_indices;
@@ -148,11 +152,14 @@ WorkerJob search_job(const std::vector<HistorySource>& sources, const std::strin
       hit_indices.clear();
     };
     for (std::size_t s = 0; s < sources.size() && !link.stop; ++s) {
+      if (sources[s].unclaimed) continue;
       std::uint32_t index = 0;
       HistoryPrinter printer;
       printer.sinks.entry = [&](std::uint32_t time, std::uint32_t code, std::string_view sender,
                                 std::string_view message) {
-        if (find_text(search, message, 0) != std::string_view::npos) {
+        if (time_and_channel_pass(match, time, channel_of_code(code)) &&
+            (!filter.one_sender || same_person(sender, filter.sender)) &&
+            find_text(search, message, 0) != std::string_view::npos) {
           add_session_entry(hits, time, code, sender, message);
           hit_sources.push_back(static_cast<std::uint32_t>(s));
           hit_indices.push_back(index);

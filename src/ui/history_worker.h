@@ -17,12 +17,13 @@
 
 #include "history/history_session.h"
 #include "history/history_sources.h"
+#include "history/session_view.h"
 
 namespace tellwick {
 
 struct SourceCount {
   std::size_t source = 0;
-  std::size_t entries = 0;
+  SourceSummary summary;
 };
 
 // What a thread has found since the window last took its mail.
@@ -65,11 +66,12 @@ void stop_worker(HistoryWorker& worker);
 // Moves the mail into `into` (emptied first). False when no work is linked.
 bool take_mail(HistoryWorker& worker, WorkerMail& into);
 
-// The jobs. A load reads one source; a count counts the entries of each
-// export source after the first; a search looks for the text (ASCII
-// lower-case, as a reading's text filter holds it) in every source.
+// The jobs. A load reads one source; a count sums up each export source
+// after the first; a search looks in every source but the unclaimed ones
+// for the entries the filter shows (its channels, its sender and its text,
+// as a session view shows them).
 WorkerJob load_job(const HistorySource& source);
 WorkerJob count_job(const std::vector<HistorySource>& sources);
-WorkerJob search_job(const std::vector<HistorySource>& sources, const std::string& lower_text);
+WorkerJob search_job(const std::vector<HistorySource>& sources, const ViewFilter& filter);
 
 }  // namespace tellwick

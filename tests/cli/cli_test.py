@@ -146,8 +146,8 @@ class ExporterCase(unittest.TestCase):
         return sorted(n for n in os.listdir(folder) if ".~" in n) if os.path.isdir(folder) else []
 
     def log_names(self):
-        """The log folder's files, sorted, but the lock file every export takes."""
-        return sorted(n for n in os.listdir(os.path.join(self.work, "log")) if n != ".tellwick.lock")
+        """The log folder's files, sorted, but those every export keeps there (its lock, its record of owners)."""
+        return sorted(n for n in os.listdir(os.path.join(self.work, "log")) if not n.startswith(".tellwick."))
 
     def signal_when_written(self, process, size, signal_number):
         """Sends the signal once the export's temporary file holds `size`

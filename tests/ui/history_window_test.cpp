@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chunkgen/chunk_series.h"
+#include "gamelog/export_owners.h"
 #include "history/channel_choices.h"
 #include "history/history_session.h"
 #include "history/history_sources.h"
@@ -50,6 +51,16 @@ class HistoryWindowTest : public MainWindowTest {
   }
 
   fs::path character() { return game_ / fs::path(std::u16string(kCharacter)); }
+
+  // The log folder's record, as exports keep it: each file's character and
+  // the time of its series' chunk 0 (none of them the current series).
+  void record_owners(const std::vector<std::pair<std::u16string, std::u16string>>& files) {
+    std::vector<ExportOwner> owners;
+    for (const auto& [file, who] : files) owners.push_back(ExportOwner{file, who, owners.size() + 1});
+    const std::string text = format_export_owners(owners);
+    fs::create_directories(work_ / "log");
+    write_bytes(work_ / "log" / fs::path(kExportOwnersName), std::vector<unsigned char>(text.begin(), text.end()));
+  }
 
   // A generated series of the character, as the game would leave it.
   void generate(std::uint64_t entries, chunkgen::EntryShape shape = chunkgen::EntryShape::kRealShaped) {
@@ -203,6 +214,12 @@ TEST_F(HistoryWindowTest, OpensFromItsButtonOnTheSelectedCharactersCurrentLog) {
   const std::string exported = "5316F48C000A:Aaa Bbb:one\r\n5316F48D000A:Aaa Bbb:two\r\n";
   write_bytes(work_ / "log" / "2014.03.05.2107.log", std::vector<unsigned char>(exported.begin(), exported.end()));
   write_bytes(work_ / "log" / "2014.03.04.1200.log", std::vector<unsigned char>(exported.begin(), exported.end()));
+  write_bytes(work_ / "log" / "2014.03.06.0800.log", std::vector<unsigned char>(exported.begin(), exported.end()));
+  write_bytes(work_ / "log" / "2014.03.07.0900.log", std::vector<unsigned char>(exported.begin(), exported.end()));
+  // The last is another character's; 2014.03.04.1200.log no record names.
+  record_owners({{u"2014.03.05.2107.log", kCharacter},
+                 {u"2014.03.06.0800.log", kCharacter},
+                 {u"2014.03.07.0900.log", u"FFXIV_CHR0040000009F8E7D6C"}});
   ASSERT_NE(start(), nullptr);
   ASSERT_NE(open_history(), nullptr);
 
@@ -226,12 +243,14 @@ TEST_F(HistoryWindowTest, OpensFromItsButtonOnTheSelectedCharactersCurrentLog) {
   select_row(1);
   EXPECT_EQ(text(kHistoryDetailBox), L"2014-03-05 18:55:25 [TellIncoming] Ccc Ddd\r\nこんにちは\r\n二行目");
 
-  // The current log, then the export files newest first, each counted.
+  // The current log, then the character's export files newest first, then
+  // apart those no record names; each by its first and last entries, counted.
   ASSERT_TRUE(pump_until([&] { return combo_items(kHistorySourceBox).back().find(L"件") != std::wstring::npos; }));
   EXPECT_EQ(combo_items(kHistorySourceBox),
-            (std::vector<std::wstring>{L"現在のログ  4件", L"2014/03/05 21:07  2件", L"2014/03/04 12:00  2件"}));
+            (std::vector<std::wstring>{L"現在のログ  4件", L"2014/03/05 18:55–18:55  2件", L"2014/03/05 18:55–18:55  2件",
+                                       L"その他の記録 2014/03/05 18:55–18:55  2件"}));
   EXPECT_EQ(SendMessageW(control(kHistorySourceBox), CB_GETCURSEL, 0, 0), 0);
-  choose(kHistorySourceBox, 1);
+  choose(kHistorySourceBox, 2);
   ASSERT_TRUE(wait_loaded());
   ASSERT_EQ(rows(), 2);
   EXPECT_EQ(cell(1, 3), L"two");
@@ -350,6 +369,7 @@ class HistoryWindowUseTest : public HistoryWindowTest {
     const std::string newer = "5316F48C000E:Ggg:one\r\n5316F48D000E:Ggg:two\r\n5316F48E000E:Ggg:hello three\r\n";
     write_bytes(work_ / "log" / "2014.03.04.1200.log", std::vector<unsigned char>(older.begin(), older.end()));
     write_bytes(work_ / "log" / "2014.03.05.2107.log", std::vector<unsigned char>(newer.begin(), newer.end()));
+    record_owners({{u"2014.03.04.1200.log", kCharacter}, {u"2014.03.05.2107.log", kCharacter}});
   }
 
   std::u16string character_folder() { return character().u16string() + u"\\"; }
@@ -486,6 +506,14 @@ TEST_F(HistoryWindowUseTest, KeepsItsPlaceColumnsAndFilterAcrossARestart) {
 }
 
 TEST_F(HistoryWindowUseTest, SearchesEverySessionAndOpensAHitWhereItIs) {
+  // An export of the series the game holds now: the current log holds its
+  // entries, which are found there once.
+  const std::string current = "5316F48C000A:Aaa Bbb:hello\r\n";
+  write_bytes(work_ / "log" / "2014.03.05.1855.log", std::vector<unsigned char>(current.begin(), current.end()));
+  const std::string record = format_export_owners({{u"2014.03.04.1200.log", kCharacter, 1},
+                                                   {u"2014.03.05.2107.log", kCharacter, 2},
+                                                   {u"2014.03.05.1855.log", kCharacter, file_time_of_unix(kFirstEntryTime)}});
+  write_bytes(work_ / "log" / fs::path(kExportOwnersName), std::vector<unsigned char>(record.begin(), record.end()));
   ASSERT_NE(start(), nullptr);
   ASSERT_NE(open_history(), nullptr);
   ASSERT_TRUE(wait_loaded());
@@ -519,6 +547,23 @@ TEST_F(HistoryWindowUseTest, SearchesEverySessionAndOpensAHitWhereItIs) {
   EXPECT_EQ(selected_rows(control(kHistoryEntryList)), (std::vector<std::uint32_t>{2}));
   EXPECT_EQ(text(kHistoryDetailBox), L"2014-03-05 18:55:26 [Party] Ggg\r\nhello three");
 
+  // The channels shown beside the button are those searched.
+  choose(kHistoryChannelBox, static_cast<int>(channel_choice_of_key("Party,CrossParty,Alliance")));
+  SetWindowTextW(control(kHistorySearchBox), L"HELLO");
+  pump_messages();
+  click_button(history_, kHistorySearchAllButton);
+  ASSERT_TRUE(pump_until([&] { return text(kHistoryStatusLine).find(L"検索中") == std::wstring::npos; }));
+  ASSERT_EQ(rows(kHistoryHitList), 2);
+  EXPECT_EQ(cell(0, 4, kHistoryHitList), L"Party HELLO");
+  EXPECT_EQ(cell(1, 4, kHistoryHitList), L"hello three");
+  EXPECT_NE(text(kHistoryStatusLine).find(L"「HELLO」: 2件  チャンネル: パーティ"), std::wstring::npos)
+      << text(kHistoryStatusLine);
+  choose(kHistorySourceBox, 0);
+  ASSERT_TRUE(wait_loaded());
+  choose(kHistoryChannelBox, 0);
+  SetWindowTextW(control(kHistorySearchBox), L"");
+  pump_messages();
+
   // Searching for nothing asks for a word.
   click_button(history_, kHistorySearchAllButton);
   pump_messages();
@@ -532,6 +577,9 @@ TEST_F(HistoryWindowUseTest, NamesAFileThatCannotBeReadAndShowsTheRest) {
   write_bytes(held, std::vector<unsigned char>{'x'});
   const HANDLE holder = CreateFileW(held.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  record_owners({{u"2014.03.04.1200.log", kCharacter},
+                 {u"2014.03.05.2107.log", kCharacter},
+                 {u"2014.03.06.0000.log", kCharacter}});
   ASSERT_NE(start(), nullptr);
   ASSERT_NE(open_history(), nullptr);
   ASSERT_TRUE(wait_loaded());
@@ -582,7 +630,9 @@ TEST_F(HistoryWindowTest, ReadingsStopBetweenEntries) {
   fs::create_directories(work_ / "log");
   const HWND sink = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   const std::vector<HistorySource> sources = {{true, character().u16string() + u"\\"}};
-  const WorkerJob jobs[] = {load_job(sources[0]), search_job(sources, "e")};
+  ViewFilter any_e;
+  any_e.text = "e";
+  const WorkerJob jobs[] = {load_job(sources[0]), search_job(sources, any_e)};
   for (const WorkerJob& job : jobs) {
     HistoryWorker worker;
     start_worker(worker, sink, WM_APP, job);
