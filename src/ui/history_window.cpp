@@ -20,6 +20,7 @@
 #include "ui/history_list.h"
 #include "ui/history_worker.h"
 #include "ui/program_state.h"
+#include "ui/save_target.h"
 #include "ui/wide_text.h"
 
 namespace tellwick {
@@ -372,29 +373,15 @@ void copy_rows(HWND window, HistoryWindowState& s) {
   CloseClipboard();
 }
 
-std::wstring lower_full_path(const std::wstring& path) {
-  wchar_t full[MAX_PATH * 2] = {};
-  const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(std::size(full)), full, nullptr);
-  std::wstring out = length > 0 && length < std::size(full) ? std::wstring(full, length) : path;
-  CharLowerBuffW(out.data(), static_cast<DWORD>(out.size()));
-  return out;
-}
-
-// The game's folder and the export files are only ever read.
-bool may_save_to(const std::wstring& path) {
-  const std::wstring full = lower_full_path(path);
-  const std::wstring game = lower_full_path(wide(game_user_folder_path()));
-  if (!game.empty() && full.compare(0, game.size(), game) == 0) return false;
-  const std::size_t cut = full.find_last_of(L"\\/");
-  const std::wstring name = cut == std::wstring::npos ? full : full.substr(cut + 1);
-  return !is_export_file_name(utf16(name.c_str()));
-}
-
-bool write_text_file(const std::wstring& path, const std::string& text) {
-  const FileHandle file = create_output_file(utf16(path.c_str()));
-  if (file == kNoFile) return false;
-  const bool written = write_file(file, text.data(), text.size());
-  return close_file(file) && written;
+bool write_all(HANDLE file, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - written, 1u << 30));
+    DWORD done = 0;
+    if (!WriteFile(file, text.data() + written, chunk, &done, nullptr) || done == 0) return false;
+    written += done;
+  }
+  return true;
 }
 
 void save_rows(HWND window, HistoryWindowState& s) {
@@ -410,12 +397,17 @@ void save_rows(HWND window, HistoryWindowState& s) {
   // The working folder holds the settings file: the dialog must not move it.
   dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_EXPLORER;
   if (!GetSaveFileNameW(&dialog)) return;
-  if (!may_save_to(path)) {
+  bool refused = false;
+  const HANDLE file =
+      open_history_save_target(path, wide(game_user_folder_path()), wide(settings().log_folder), refused);
+  if (refused) {
     s.note = L"ゲームのフォルダやエクスポートしたログには保存できません: " + std::wstring(path);
-  } else if (write_text_file(path, session_text_lines(shown_session(s), shown_rows(s), "\r\n"))) {
-    s.note = std::wstring(path) + L"に保存しました。";
-  } else {
+  } else if (file == INVALID_HANDLE_VALUE) {
     s.note = std::wstring(path) + L"に保存できませんでした。";
+  } else {
+    const bool written = write_all(file, session_text_lines(shown_session(s), shown_rows(s), "\r\n"));
+    const bool closed = CloseHandle(file);
+    s.note = std::wstring(path) + (written && closed ? L"に保存しました。" : L"に保存できませんでした。");
   }
   show_status(window, s);
 }

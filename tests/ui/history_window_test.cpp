@@ -425,6 +425,7 @@ TEST_F(HistoryWindowUseTest, SavesTheRowsShownAsUtf8ButNeverIntoTheGameFolder) {
       {dir_.path() / "saved.txt", true},
       {character() / "log" / "saved.txt", false},      // inside the game folder
       {work_ / "log" / "2014.03.04.1200.log", false},  // an export file
+      {work_ / "log" / "recipe.2014.03.04.1200.log", false},  // a recipe file, made or not
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());
