@@ -32,3 +32,6 @@
 // Character name dialog (SETNAMEBOX)
 #define IDC_SERVER_NAME 500
 #define IDC_CHARACTER_NAME 501
+
+// CHANNELBOX: the history window's channels taken together.
+#define IDC_CHANNEL_LIST 600

@@ -319,6 +319,43 @@ TEST_F(HistorySessionTest, FiltersShowWhatTheReadingsMatchingShows) {
   EXPECT_TRUE(view.shown.empty());
 }
 
+// Channels taken together as the game's log tabs take them: kept as one
+// key a reading takes too, and named by the groups it holds whole.
+TEST(ChannelChoicesTest, CombinationsKeepTheirChannelsUnderOneKey) {
+  const std::vector<ChannelChoice>& choices = channel_choices();
+  const auto index = [&](const std::u16string& label) {
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      if (choices[i].label == label) return i;
+    }
+    ADD_FAILURE() << "no choice";
+    return std::size_t{0};
+  };
+  const std::string key = combined_key({index(u"パーティ"), index(u"フリーカンパニー"), index(u"Tell")});
+  EXPECT_EQ(key, "Party,CrossParty,Alliance,FreeCompany,TellOutgoing,TellIncoming");
+  ChannelChoice combined;
+  ASSERT_TRUE(combined_choice(key, combined));
+  EXPECT_EQ(combined.label, u"パーティ + フリーカンパニー + Tell");
+  EXPECT_EQ(combined.channels.count(), 6u);
+  EXPECT_FALSE(combined.all);
+  HistoryFilter filter;
+  std::string unknown;
+  ASSERT_TRUE(add_channel_filter(key, filter, unknown));
+  EXPECT_EQ(filter.channels, combined.channels);
+
+  // A group's part and a channel of no group are named one by one.
+  ASSERT_TRUE(combined_choice("Party,0x3F,Say", combined));
+  EXPECT_EQ(combined.label, u"Say + パーティのみ + その他 (0x3F)");
+  // A choice's own key names itself.
+  ASSERT_TRUE(combined_choice("TellOutgoing,TellIncoming", combined));
+  EXPECT_EQ(combined.label, u"Tell");
+
+  for (const char* bad : {"", "Party,nonsense", ",", "0x80"}) {
+    EXPECT_FALSE(combined_choice(bad, combined)) << bad;
+  }
+  EXPECT_EQ(combined_key({}), "");
+  EXPECT_EQ(combined_key({0, choices.size()}), "");  // "すべて" and what is no choice add nothing
+}
+
 TEST(ChannelChoicesTest, GroupsNameTheReadingsChannelsAndEveryChannelHasAColour) {
   const std::vector<ChannelChoice>& choices = channel_choices();
   ASSERT_GT(choices.size(), 8u);
@@ -341,6 +378,26 @@ TEST(ChannelChoicesTest, GroupsNameTheReadingsChannelsAndEveryChannelHasAColour)
   ASSERT_EQ(choices[5].label, u"Tell");
   EXPECT_TRUE(choices[5].channels.test(0x0C) && choices[5].channels.test(0x0D));
   EXPECT_EQ(choices[5].channels.count(), 2u);
+
+  // Every channel a player meets has a Japanese label, in the column and
+  // among the choices: the codes a real client writes included.
+  for (const int channel : {0x0A, 0x0C, 0x0D, 0x0E, 0x18, 0x1D, 0x29, 0x2B, 0x2E, 0x39, 0x3A, 0x3D, 0x3E, 0x40, 0x41,
+                            0x42, 0x44, 0x45, 0x46, 0x48}) {
+    SCOPED_TRACE(channel);
+    EXPECT_FALSE(channel_label(channel).starts_with(u"その他"));
+    const auto single = std::find_if(choices.begin(), choices.end(), [&](const ChannelChoice& c) {
+      return c.channels.count() == 1 && c.channels.test(static_cast<std::size_t>(channel));
+    });
+    ASSERT_NE(single, choices.end());
+    EXPECT_TRUE(single->label.starts_with(channel_label(channel))) << fs::path(single->label).string();
+  }
+  EXPECT_EQ(channel_label(0x0D), u"Tell（受信）");
+  EXPECT_EQ(channel_label(0x8E), u"パーティ");
+  EXPECT_EQ(channel_label(0x3F), u"その他 (0x3F)");
+  // No two choices go by one name.
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    for (std::size_t j = i + 1; j < choices.size(); ++j) EXPECT_NE(choices[i].label, choices[j].label);
+  }
 
   EXPECT_EQ(default_channel_colour(0x0D), 0xFFB8DEu);                     // tells pink
   EXPECT_EQ(default_channel_colour(0x0E), 0x66E5FFu);                     // party light blue

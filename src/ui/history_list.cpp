@@ -2,6 +2,7 @@
 
 #include "history/channel_choices.h"
 #include "history/channels.h"
+#include "ui/wide_text.h"
 
 namespace tellwick {
 namespace {
@@ -55,7 +56,7 @@ std::wstring entry_cell(const HistorySession& session, std::uint32_t index, int 
   const SessionEntry& e = session_entry(session, index);
   switch (column) {
     case 0: return wide_of_utf8(local_time_text(cache, e.time));
-    case 1: return wide_of_utf8(printed_channel_name(channel_of_code(e.code)));
+    case 1: return std::wstring(wide(std::u16string(channel_label(channel_of_code(e.code)))));
     case 2: return single_line(wide_of_utf8(sender_of(session, e)));
     case 3: return single_line(wide_of_utf8(message_of(session, e)));
   }
@@ -66,7 +67,7 @@ std::wstring entry_detail(const HistorySession& session, std::uint32_t index, Lo
   if (index >= session.count) return std::wstring();
   const SessionEntry& e = session_entry(session, index);
   std::wstring text = wide_of_utf8(local_time_text(cache, e.time)) + L" [" +
-                      wide_of_utf8(printed_channel_name(channel_of_code(e.code))) + L"]";
+                      wide(std::u16string(channel_label(channel_of_code(e.code)))) + L"]";
   const std::string_view sender = sender_of(session, e);
   if (!sender.empty()) text += L" " + single_line(wide_of_utf8(sender));
   text += L"\r\n";

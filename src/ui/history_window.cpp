@@ -17,6 +17,7 @@
 #include "history/session_view.h"
 #include "platform/file.h"
 #include "settings/history_window_settings.h"
+#include "ui/channel_dialog.h"
 #include "ui/history_list.h"
 #include "ui/history_worker.h"
 #include "ui/program_state.h"
@@ -59,6 +60,12 @@ struct HistoryWindowState {
   std::wstring hits_scope;  // the channels and sender searched, when not all
   bool showing_hits = false;
   bool searching = false;
+
+  // A combination of channels the player made (see channel_dialog.h), listed
+  // after the choices; the box's last item makes another.
+  bool has_combination = false;
+  ChannelChoice combination;
+  std::size_t channel_choice = 0;  // the box's item in force, for going back to it
 
   bool one_sender = false;  // "この発言者だけ"
   std::string sender;
@@ -191,13 +198,71 @@ void show_progress(HWND window, const WorkerMail& mail, bool working) {
 
 // ---- filters ----------------------------------------------------------------
 
+constexpr wchar_t kCombineText[] = L"組み合わせ…";
+
+const ChannelChoice& chosen_channels(HWND window, const HistoryWindowState& s) {
+  const LRESULT index = SendMessageW(item(window, kHistoryChannelBox), CB_GETCURSEL, 0, 0);
+  const std::vector<ChannelChoice>& choices = channel_choices();
+  if (index >= 0 && static_cast<std::size_t>(index) < choices.size()) return choices[index];
+  if (s.has_combination && static_cast<std::size_t>(index) == choices.size()) return s.combination;
+  return choices[0];
+}
+
+// The box's items: the choices, the player's combination, "組み合わせ…".
+void fill_channel_box(HWND window, HistoryWindowState& s, std::size_t selected) {
+  const HWND box = item(window, kHistoryChannelBox);
+  s.quiet = true;
+  SendMessageW(box, CB_RESETCONTENT, 0, 0);
+  for (const ChannelChoice& choice : channel_choices()) {
+    SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(choice.label)));
+  }
+  if (s.has_combination) SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(s.combination.label)));
+  SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kCombineText));
+  SendMessageW(box, CB_SETCURSEL, selected, 0);
+  s.channel_choice = selected;
+  s.quiet = false;
+}
+
+void set_combination(HWND window, HistoryWindowState& s, const std::string& key) {
+  s.has_combination = combined_choice(key, s.combination);
+  fill_channel_box(window, s, s.has_combination ? channel_choices().size() : 0);
+}
+
+void apply_filter(HWND window, HistoryWindowState& s);
+
+// The box's last item asks for a combination; cancelled, the box goes back.
+void choose_channels(HWND window, HistoryWindowState& s) {
+  const HWND box = item(window, kHistoryChannelBox);
+  const LRESULT index = SendMessageW(box, CB_GETCURSEL, 0, 0);
+  if (index == SendMessageW(box, CB_GETCOUNT, 0, 0) - 1) {
+    // The dialog starts from the channels shown so far.
+    const std::vector<ChannelChoice>& choices = channel_choices();
+    std::string key = s.channel_choice < choices.size() ? choices[s.channel_choice].key
+                      : s.has_combination              ? s.combination.key
+                                                       : std::string();
+    if (ask_channel_combination(window, key)) {
+      const std::size_t single = channel_choice_of_key(key);
+      if (single != 0) {
+        fill_channel_box(window, s, single);
+      } else {
+        set_combination(window, s, key);
+      }
+    } else {
+      s.quiet = true;
+      SendMessageW(box, CB_SETCURSEL, s.channel_choice, 0);
+      s.quiet = false;
+    }
+  } else {
+    s.channel_choice = static_cast<std::size_t>(index);
+  }
+  apply_filter(window, s);
+}
+
 void apply_filter(HWND window, HistoryWindowState& s) {
   ViewFilter filter;
   filter.one_sender = s.one_sender;
   filter.sender = s.sender;
-  const LRESULT choice = SendMessageW(item(window, kHistoryChannelBox), CB_GETCURSEL, 0, 0);
-  const std::vector<ChannelChoice>& choices = channel_choices();
-  const ChannelChoice& chosen = choices[choice >= 0 && static_cast<std::size_t>(choice) < choices.size() ? choice : 0];
+  const ChannelChoice& chosen = chosen_channels(window, s);
   filter.all_channels = chosen.all;
   filter.channels = chosen.channels;
   filter.text = utf8_of_wide(text_of(item(window, kHistorySearchBox)));
@@ -340,6 +405,7 @@ void open_hit(HWND window, HistoryWindowState& s) {
   if (row < 0 || static_cast<std::size_t>(row) >= s.hit_sources.size()) return;
   s.quiet = true;
   SendMessageW(item(window, kHistoryChannelBox), CB_SETCURSEL, 0, 0);
+  s.channel_choice = 0;
   s.quiet = false;
   set_search_text(window, s, L"");
   s.one_sender = false;
@@ -502,10 +568,13 @@ void create_controls(HWND window, HistoryWindowState& s) {
   SendMessageW(item(window, kHistoryProgressBar), PBM_SETRANGE32, 0, kProgressRange);
   add_control(window, L"STATIC", L"", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX, kHistoryStatusLine, f);
 
-  for (const ChannelChoice& choice : channel_choices()) {
-    SendMessageW(item(window, kHistoryChannelBox), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(choice.label)));
+  // A kept key that is no single choice is the player's combination.
+  const std::size_t kept_choice = channel_choice_of_key(s.kept.channel);
+  if (kept_choice == 0 && !s.kept.channel.empty()) {
+    set_combination(window, s, s.kept.channel);
+  } else {
+    fill_channel_box(window, s, kept_choice);
   }
-  SendMessageW(item(window, kHistoryChannelBox), CB_SETCURSEL, channel_choice_of_key(s.kept.channel), 0);
   set_search_text(window, s, wide(s.kept.search));
 
   for (std::size_t i = 0; i < s.sources.size(); ++i) {
@@ -532,8 +601,8 @@ void keep_settings(HWND window, HistoryWindowState& s) {
     const int w = static_cast<int>(SendMessageW(item(window, kHistoryEntryList), LVM_GETCOLUMNWIDTH, c, 0));
     changed.columns[c] = std::clamp(w, kHistoryColumnMinWidth, kHistoryColumnMaxWidth);
   }
-  const LRESULT choice = SendMessageW(item(window, kHistoryChannelBox), CB_GETCURSEL, 0, 0);
-  changed.channel = choice > 0 ? channel_choices()[choice].key : std::string();
+  const ChannelChoice& chosen = chosen_channels(window, s);
+  changed.channel = chosen.all ? std::string() : chosen.key;
   changed.search = utf16(text_of(item(window, kHistorySearchBox)).c_str());
   save_history_window_settings(s.kept, changed);
 }
@@ -611,7 +680,7 @@ void on_command(HWND window, HistoryWindowState& s, int id, int code) {
       if (code == EN_CHANGE && !s.quiet && !s.showing_hits) apply_filter(window, s);
       return;
     case kHistoryChannelBox:
-      if (code == CBN_SELCHANGE && !s.quiet) apply_filter(window, s);
+      if (code == CBN_SELCHANGE && !s.quiet) choose_channels(window, s);
       return;
     case kHistorySourceBox:
       if (code == CBN_SELCHANGE) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -235,13 +236,13 @@ TEST_F(HistoryWindowTest, OpensFromItsButtonOnTheSelectedCharactersCurrentLog) {
   EXPECT_EQ(cell(0, 1), L"Say");
   EXPECT_EQ(cell(0, 2), L"Aaa Bbb");
   EXPECT_EQ(cell(0, 3), L"hello");
-  EXPECT_EQ(cell(1, 1), L"TellIncoming");
+  EXPECT_EQ(cell(1, 1), L"Tell（受信）");
   EXPECT_EQ(cell(1, 3), L"こんにちは 二行目");
   EXPECT_EQ(cell(2, 2), L"");
 
   // The message shows whole, line break and all, below the list.
   select_row(1);
-  EXPECT_EQ(text(kHistoryDetailBox), L"2014-03-05 18:55:25 [TellIncoming] Ccc Ddd\r\nこんにちは\r\n二行目");
+  EXPECT_EQ(text(kHistoryDetailBox), L"2014-03-05 18:55:25 [Tell（受信）] Ccc Ddd\r\nこんにちは\r\n二行目");
 
   // The current log, then the character's export files newest first, then
   // apart those no record names; each by its first and last entries, counted.
@@ -459,6 +460,57 @@ TEST_F(HistoryWindowUseTest, SavesTheRowsShownAsUtf8ButNeverIntoTheGameFolder) {
   }
 }
 
+// Channels combined as the game's log tabs combine them: checked in a
+// dialog, shown together under one name, kept for the next time.
+TEST_F(HistoryWindowUseTest, CombinesChannelsAsTheGamesLogTabsDo) {
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  const std::vector<ChannelChoice>& choices = channel_choices();
+  EXPECT_EQ(combo_items(kHistoryChannelBox).back(), L"組み合わせ…");
+  const auto combine = [&](const std::vector<std::wstring>& labels, int button) {
+    const int last = static_cast<int>(SendMessageW(control(kHistoryChannelBox), CB_GETCOUNT, 0, 0)) - 1;
+    return with_modal_dialog(
+        history_, [&] { choose(kHistoryChannelBox, last); },
+        [&](HWND dialog) {
+          const HWND list = GetDlgItem(dialog, IDC_CHANNEL_LIST);
+          ASSERT_EQ(static_cast<std::size_t>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)), choices.size() - 1);
+          for (std::size_t i = 1; i < choices.size(); ++i) {
+            const bool wanted =
+                std::find(labels.begin(), labels.end(), std::wstring(wide(choices[i].label))) != labels.end();
+            ListView_SetCheckState(list, static_cast<int>(i - 1), wanted ? TRUE : FALSE);
+          }
+          click_button(dialog, button);
+        });
+  };
+  ASSERT_TRUE(combine({L"パーティ", L"Tell"}, IDOK));
+  pump_messages();
+  EXPECT_EQ(text(kHistoryChannelBox), L"パーティ + Tell");
+  ASSERT_EQ(rows(), 2);
+  EXPECT_EQ(cell(0, 3), L"こんにちは 二行目");
+  EXPECT_EQ(cell(1, 3), L"Party HELLO");
+
+  // Cancelled, the combination in force stays.
+  ASSERT_TRUE(combine({L"Say"}, IDCANCEL));
+  pump_messages();
+  EXPECT_EQ(text(kHistoryChannelBox), L"パーティ + Tell");
+  EXPECT_EQ(rows(), 2);
+
+  SendMessageW(history_, WM_CLOSE, 0, 0);
+  pump_messages();
+  EXPECT_EQ(setting(u"History", u"CHANNEL"), L"Party,CrossParty,Alliance,TellOutgoing,TellIncoming");
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  EXPECT_EQ(text(kHistoryChannelBox), L"パーティ + Tell");
+  EXPECT_EQ(rows(), 2);
+
+  // A single choice checked alone is that choice.
+  ASSERT_TRUE(combine({L"Say"}, IDOK));
+  pump_messages();
+  EXPECT_EQ(text(kHistoryChannelBox), L"Say");
+  EXPECT_EQ(rows(), 1);
+}
+
 TEST_F(HistoryWindowUseTest, KeepsItsPlaceColumnsAndFilterAcrossARestart) {
   write_settings("[GENERIC]\r\nOBSERVE=0\r\n");
   ASSERT_NE(start(), nullptr);
@@ -528,8 +580,8 @@ TEST_F(HistoryWindowUseTest, SearchesEverySessionAndOpensAHitWhereItIs) {
   ASSERT_EQ(rows(kHistoryHitList), 4);
   const std::vector<std::vector<std::wstring>> expected = {
       {L"現在のログ", L"2014-03-05 18:55:24", L"Say", L"Aaa Bbb", L"hello"},
-      {L"現在のログ", L"2014-03-05 18:56:24", L"Party", L"Aaa Bbb", L"Party HELLO"},
-      {L"2014/03/05 21:07", L"2014-03-05 18:55:26", L"Party", L"Ggg", L"hello three"},
+      {L"現在のログ", L"2014-03-05 18:56:24", L"パーティ", L"Aaa Bbb", L"Party HELLO"},
+      {L"2014/03/05 21:07", L"2014-03-05 18:55:26", L"パーティ", L"Ggg", L"hello three"},
       {L"2014/03/04 12:00", L"2014-03-05 18:55:25", L"Say", L"Eee Fff", L"say Hello"},
   };
   for (int r = 0; r < 4; ++r) {
@@ -546,7 +598,7 @@ TEST_F(HistoryWindowUseTest, SearchesEverySessionAndOpensAHitWhereItIs) {
   EXPECT_EQ(text(kHistorySearchBox), L"");
   ASSERT_EQ(rows(), 3);
   EXPECT_EQ(selected_rows(control(kHistoryEntryList)), (std::vector<std::uint32_t>{2}));
-  EXPECT_EQ(text(kHistoryDetailBox), L"2014-03-05 18:55:26 [Party] Ggg\r\nhello three");
+  EXPECT_EQ(text(kHistoryDetailBox), L"2014-03-05 18:55:26 [パーティ] Ggg\r\nhello three");
 
   // The channels shown beside the button are those searched.
   choose(kHistoryChannelBox, static_cast<int>(channel_choice_of_key("Party,CrossParty,Alliance")));
