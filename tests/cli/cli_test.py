@@ -1242,9 +1242,17 @@ class SettingsFile(ExporterCase):
             except subprocess.TimeoutExpired:
                 self.fail("%s waited on the FIFO" % args)
         self.assertTrue(stat.S_ISFIFO(os.stat(settings).st_mode))
-        # The export file is saved; its record cannot be, and that is told.
+        # The export file is saved; its record cannot be, and that is told,
+        # even with a reader at the FIFO's other end that would take it.
         failed = ".\\tellwick.ini" if WINDOWS else "./tellwick.ini"
+        reader = os.open(settings, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
         status, out, _ = self.run_exporter(CHARACTER, timeout=20)
+        self.assertTrue(stat.S_ISFIFO(os.stat(settings).st_mode))
+        try:
+            self.assertEqual(os.read(reader, 4096), b"", "the settings went into the FIFO")
+        except BlockingIOError:
+            pass  # nothing written, and the writers gone or never there
         self.assertEqual((status, out),
                          (1, NEW_SERIES + failed + SAVE_FAILED + self.log_path("2014.03.05.2107.log") + SAVED))
 
