@@ -67,8 +67,8 @@ bool game_folder_there(const CommandLine& options, const std::u16string& configu
 
 bool character_there(const std::u16string& character, std::string& error) {
   if (is_directory(game_user_folder_path(character.c_str()).c_str())) return true;
-  error = "no character folder " + utf8_of(character) + " in " + utf8_of(game_user_folder_path()) +
-          " (--list names them)";
+  error =
+      "no character folder " + utf8_of(character) + " in " + utf8_of(game_user_folder_path()) + " (--list names them)";
   return false;
 }
 
