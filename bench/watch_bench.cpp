@@ -22,6 +22,7 @@ namespace {
 
 // The benchmark is its own front end; reports go nowhere.
 const ReportSink kReports{[](const char16_t* text) { benchmark::DoNotOptimize(text); },
+                          [](const char16_t* text) { benchmark::DoNotOptimize(text); },
                           [](const char16_t* text) { benchmark::DoNotOptimize(text); }};
 
 namespace fs = std::filesystem;

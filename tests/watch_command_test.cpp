@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/chunk_files.h"
 #include "support/file_bytes.h"
@@ -61,15 +62,31 @@ constexpr auto kPollInterval = 50ms;
   return ::testing::AssertionFailure() << file << " holds \"" << text << "\", expected \"" << expected << "\"";
 }
 
+// Waits until the file holds `part`.
+::testing::AssertionResult file_comes_to_hold(const fs::path& file, const std::string& part) {
+  const auto give_up = std::chrono::steady_clock::now() + kPatience;
+  std::string text;
+  while (std::chrono::steady_clock::now() < give_up) {
+    text = test::file_bytes(file);
+    if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(kPollInterval);
+  }
+  return ::testing::AssertionFailure() << file << " holds \"" << text << "\", without \"" << part << "\"";
+}
+
 // One tellwick-export --watch --interval 1 in a working folder of its own.
 class Watcher {
  public:
-  // Standard output goes to `output`, by default stdout.txt in `work`.
-  Watcher(const fs::path& work, const fs::path& game, const fs::path& output = {}) : work_(work) {
+  // Standard output goes to `output`, by default stdout.txt in `work`;
+  // `more` is added to the command line.
+  Watcher(const fs::path& work, const fs::path& game, const fs::path& output = {},
+          std::initializer_list<const char*> more = {})
+      : work_(work) {
     fs::create_directories(work);
     const test::ProcessSetup setup{work, output.empty() ? work / "stdout.txt" : output, work / "stderr.txt", true};
-    started_ = test::start_process(test::helper_program("tellwick-export"),
-                                   {"--game-dir", game, "--watch", "--interval", "1"}, setup, process_);
+    std::vector<fs::path> args = {"--game-dir", game, "--watch", "--interval", "1"};
+    for (const char* arg : more) args.emplace_back(arg);
+    started_ = test::start_process(test::helper_program("tellwick-export"), args, setup, process_);
   }
   ~Watcher() { test::kill_process(process_); }
   Watcher(const Watcher&) = delete;
@@ -136,19 +153,24 @@ TEST_F(WatchCommandTest, PrintsTheStatusTextsExportsAndEndsOnRequest) {
 
     EXPECT_TRUE(watcher.stop(stop.request));
     EXPECT_EQ(test::file_bytes(watcher.output()), all);
+    // Nothing of the processes it examined every cycle: under a service
+    // manager standard error fills the journal.
+    EXPECT_EQ(test::file_bytes(watcher.errors()), "");
   }
 }
 
-// Waits until the file holds `part`.
-::testing::AssertionResult file_comes_to_hold(const fs::path& file, const std::string& part) {
-  const auto give_up = std::chrono::steady_clock::now() + kPatience;
-  std::string text;
-  while (std::chrono::steady_clock::now() < give_up) {
-    text = test::file_bytes(file);
-    if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
-    std::this_thread::sleep_for(kPollInterval);
-  }
-  return ::testing::AssertionFailure() << file << " holds \"" << text << "\", without \"" << part << "\"";
+// Asked for, each cycle names every process it examined on standard error,
+// the game's among them; the status texts stay as they were.
+TEST_F(WatchCommandTest, DebugTracesTheProcessesExamined) {
+  test::write_small_chunk(character(), 1, 0, kT0);
+  test::StandInGame game(dir_.path() / "bin", "ffxiv.exe");
+  ASSERT_TRUE(game.running());
+  Watcher watcher(dir_.path() / "work", game_, {}, {"--debug"});
+  ASSERT_TRUE(watcher.started());
+  ASSERT_TRUE(file_becomes(watcher.output(), texts({kStarted, kNewSeries})));
+  EXPECT_TRUE(file_comes_to_hold(watcher.errors(), "ffxiv.exe found\r\n"));
+  EXPECT_TRUE(watcher.stop(test::StopRequest::kInterrupt));
+  EXPECT_EQ(test::file_bytes(watcher.output()), texts({kStarted, kNewSeries}));
 }
 
 // An export that failed once makes the watch end with exit status 1, even

@@ -9,12 +9,13 @@ constexpr char kProgram[] = "tellwick-export";
 // Six digits hold more than a day of seconds; more is a typing mistake.
 constexpr std::size_t kMaxIntervalDigits = 6;
 
+// Every line within 80 columns: a terminal of the usual width shows it unbroken.
 constexpr char kHelp[] =
     "usage:\n"
     "  tellwick-export [--game-dir DIR] [--auto] CHARACTER\n"
     "  tellwick-export [--game-dir DIR] --list\n"
     "  tellwick-export --drop FILE\n"
-    "  tellwick-export [--game-dir DIR] --watch [--interval SECONDS]\n"
+    "  tellwick-export [--game-dir DIR] --watch [--interval SECONDS] [--debug]\n"
     "  tellwick-export --read [filters] [FILE...]\n"
     "  tellwick-export [--game-dir DIR] --read --chunks CHARACTER [filters]\n"
     "\n"
@@ -22,33 +23,55 @@ constexpr char kHelp[] =
     "its exports in the log folder (log/ unless LOGDIR says otherwise).\n"
     "\n"
     "Commands:\n"
-    "  CHARACTER              export that character folder (FFXIV_CHR...) now, as the extract button does\n"
-    "  --auto CHARACTER       export it only when the game wrote to it since the last export\n"
-    "  --list                 the character folders, one a line; the active one marked \" *\"\n"
-    "  --drop FILE            try the materia detector on the lines of a text file (results on stderr)\n"
-    "  --watch                export the active character whenever the game writes to it, until Ctrl+C\n"
-    "  --read [FILE...]       print the history of the named export files, or of every export in the log folder\n"
-    "  --chunks CHARACTER     with --read: the history the game holds now for that character, exported or not\n"
-    "  -h, --help             this help\n"
-    "  --version              the version\n"
+    "  CHARACTER           export that character folder (FFXIV_CHR...) now, as the\n"
+    "                      extract button does\n"
+    "  --auto CHARACTER    export it only when the game wrote to it since the last\n"
+    "                      export\n"
+    "  --list              the character folders, one a line; the active one marked\n"
+    "                      \" *\"\n"
+    "  --drop FILE         try the materia detector on the lines of a text file\n"
+    "                      (results on standard error)\n"
+    "  --watch             export the active character whenever the game writes to\n"
+    "                      it, until Ctrl+C; prints only what changes: the game\n"
+    "                      started or ended, and the exports' status texts\n"
+    "  --read [FILE...]    print the history of the named export files, or of every\n"
+    "                      export in the log folder\n"
+    "  --chunks CHARACTER  with --read: the history the game holds now for that\n"
+    "                      character, exported or not\n"
+    "  -h, --help          this help\n"
+    "  --version           the version\n"
     "\n"
     "Options:\n"
-    "  --game-dir DIR         the game's user folder, instead of GAMEDIR in tellwick.ini or the search\n"
-    "  --interval SECONDS     with --watch: seconds between the end of one cycle and the next (default 10)\n"
+    "  --game-dir DIR      the game's user folder, instead of GAMEDIR in\n"
+    "                      tellwick.ini or the search\n"
+    "  --interval SECONDS  with --watch: seconds between the end of one cycle and\n"
+    "                      the next (default 10)\n"
+    "  --debug             with --watch: also every process each cycle examines,\n"
+    "                      a line each, on standard error\n"
     "\n"
     "Filters (with --read; an entry is shown when it passes all of them):\n"
-    "  --channel NAME[,NAME]  only these channels (Say, Party, TellIncoming, 0x3E, ...) or groups (chat,\n"
-    "                         battle); any case; may be repeated\n"
-    "  --since DATE           only entries from DATE on: YYYY-MM-DD or \"YYYY-MM-DD HH:MM\", local time\n"
-    "  --until DATE           only entries up to DATE, that day or minute included\n"
-    "  --sender TEXT          only entries whose sender contains TEXT (ASCII letters in any case)\n"
-    "  --grep TEXT            only entries whose message contains TEXT (ASCII letters in any case)\n"
-    "  --json                 one JSON object a line: time, unix, channel, code, sender, message\n"
+    "  --channel NAME[,NAME]  only these channels (Say, Party, TellIncoming, 0x3E,\n"
+    "                      ...) or groups (chat, battle); any case; may be repeated\n"
+    "  --since DATE        only entries from DATE on: YYYY-MM-DD or\n"
+    "                      \"YYYY-MM-DD HH:MM\", local time\n"
+    "  --until DATE        only entries up to DATE, that day or minute included\n"
+    "  --sender TEXT       only entries whose sender contains TEXT (ASCII letters\n"
+    "                      in any case)\n"
+    "  --grep TEXT         only entries whose message contains TEXT (ASCII letters\n"
+    "                      in any case)\n"
+    "  --json              one JSON object a line: time, unix, channel, code,\n"
+    "                      sender, message\n"
     "\n"
-    "Standard output receives the status texts (or the history, or the list) as UTF-8; standard error\n"
-    "the diagnostic output and what went wrong. Exit status: 0 when everything was written, 1 when an\n"
-    "export file, a recipe file, the settings file or standard output could not be written, 2 for a\n"
-    "command line that cannot run.\n"
+    "Standard output receives the status texts (or the history, or the list),\n"
+    "standard error the diagnostic output and what went wrong, its control\n"
+    "characters shown as \\x1f. Both are UTF-8; on Windows, text for a console\n"
+    "window is written as the console shows it, and UTF-8 only when redirected to\n"
+    "a file or a pipe.\n"
+    "\n"
+    "Exit status: 0 when everything was written; 1 when an export file, a recipe\n"
+    "file, the settings file or standard output could not be written; 2 for a\n"
+    "command line that cannot run, or a game folder, character folder or file\n"
+    "that it names and that is not there.\n"
     "\n"
     "Examples:\n"
     "  tellwick-export --list\n"
@@ -127,6 +150,10 @@ bool check_combination(const Seen& seen, CommandLine& o, std::string& error) {
   const std::string command = seen.commands.empty() ? "an export" : seen.commands[0];
   if (o.has_interval && !seen.watch) {
     error = "--interval goes only with --watch";
+    return false;
+  }
+  if (o.debug && !seen.watch) {
+    error = "--debug goes only with --watch";
     return false;
   }
   if (!seen.read && !seen.read_only.empty()) {
@@ -212,6 +239,8 @@ bool parse_command_line(const std::vector<std::u16string>& args, CommandLine& o,
       seen.version = true;
     } else if (a == u"--auto") {
       once(o.automatic, a);
+    } else if (a == u"--debug") {
+      once(o.debug, a);
     } else if (a == u"--list") {
       command(seen.list, a);
     } else if (a == u"--watch") {

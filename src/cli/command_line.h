@@ -22,6 +22,7 @@ struct CommandLine {
   std::u16string drop_file;
   bool has_interval = false;
   int interval_seconds = kDefaultWatchSeconds;
+  bool debug = false;                      // --watch: every process each cycle examines, on standard error
   std::vector<std::u16string> positional;  // CHARACTER, or the files --read reads
   bool chunks = false;
   bool json = false;

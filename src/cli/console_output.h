@@ -32,7 +32,9 @@ bool standard_output_open();
 // be written (a reader that went away excepted). Call it last.
 bool finish_standard_output();
 
-// Status texts to standard output, debugger output to standard error.
-const ReportSink& console_reports();
+// Status texts to standard output, debugger output to standard error; the
+// process trace of the game scan to standard error only with
+// `trace_processes`, since a watcher's standard error is often a journal.
+const ReportSink& console_reports(bool trace_processes = false);
 
 }  // namespace tellwick

@@ -20,6 +20,8 @@
 #include "platform/file.h"
 #include "platform/interrupt.h"
 #include "platform/path.h"
+#include "platform/system_error.h"
+#include "platform/unix_host.h"
 #include "settings/game_dir_setting.h"
 #include "settings/settings.h"
 #include "watch/watch_cycle.h"
@@ -30,6 +32,55 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitNotWritten = 1;  // an export's file, the settings file or standard output
 constexpr int kExitUsage = 2;
+
+std::string utf8_of(const std::u16string& text) {
+  std::string out(text.size() * 3, '\0');
+  out.resize(utf16_to_utf8(text.data(), text.size(), out.data(), out.size()));
+  return out;
+}
+
+// What a command reads must be there. A name that leads nowhere is most
+// often mistyped: told and refused, rather than read as an empty folder
+// and answered with nothing at all.
+bool game_folder_there(const CommandLine& options, const std::u16string& configured, std::string& error) {
+  const std::u16string folder = game_user_folder_path();
+  if (is_directory(folder.c_str())) return true;
+  if (options.has_game_dir) {
+    error = "--game-dir: no such folder: " + utf8_of(options.game_dir);
+  } else if (!configured.empty()) {
+    error = "GAMEDIR in tellwick.ini: no such folder: " + utf8_of(configured) + "; give another with --game-dir";
+  } else if (options.command == Command::kWatch) {
+    // A watch started before the game ever ran (a service enabled at
+    // install) still tells the game starting and ending; the search named
+    // what it did not find on standard error.
+    return true;
+  } else {
+    std::u16string documents;
+    std::string where = documents_folder(documents) ? utf8_of(documents_game_folder()) + " does not exist"
+                                                    : "there is no Documents folder";
+    std::u16string home;
+    if (unix_home_folder(home)) where += ", and no launcher's folder holds a character folder";
+    error = "no game folder found (" + where + "); name it with --game-dir";
+  }
+  return false;
+}
+
+bool character_there(const std::u16string& character, std::string& error) {
+  if (is_directory(game_user_folder_path(character.c_str()).c_str())) return true;
+  error =
+      "no character folder " + utf8_of(character) + " in " + utf8_of(game_user_folder_path()) + " (--list names them)";
+  return false;
+}
+
+bool file_readable(const std::u16string& path, std::string& error) {
+  const FileHandle file = open_input_file(path.c_str());
+  if (file != kNoFile) {
+    close_file(file);
+    return true;
+  }
+  error = utf8_of(path) + " cannot be read: " + utf8_of(system_error_text(last_system_error()));
+  return false;
+}
 
 int list_characters() {
   auto table = std::make_unique<CharacterTable>();
@@ -66,7 +117,7 @@ void wait_seconds(int seconds) {
 // counted from the end of one cycle to the start of the next. An export
 // that failed once makes the whole watch end with kExitNotWritten, even when
 // a later one saved the series: a failure told in the night stays known.
-int watch(int interval_seconds, const Settings& settings) {
+int watch(int interval_seconds, bool trace_processes, const Settings& settings) {
   install_interrupt_handler();
   tell_closed_standard_output();
   auto table = std::make_unique<CharacterTable>();
@@ -77,7 +128,9 @@ int watch(int interval_seconds, const Settings& settings) {
   for (;;) {
     wait_seconds(interval_seconds);
     if (interrupt_requested()) return all_saved ? kExitOk : kExitNotWritten;
-    if (settings.watch_enabled && !watch_cycle(state, *table, settings, console_reports())) all_saved = false;
+    if (settings.watch_enabled && !watch_cycle(state, *table, settings, console_reports(trace_processes))) {
+      all_saved = false;
+    }
   }
 }
 
@@ -114,20 +167,31 @@ int run_command(const std::vector<std::u16string>& args) {
     return kExitOk;
   }
   if (options.command == Command::kDrop) {
+    if (!file_readable(options.drop_file, error)) {
+      write_stderr_line(usage_error_text("--drop: " + error));
+      return kExitUsage;
+    }
     // --drop reads no settings file: duplicates are not kept.
     dropped_file_test(options.drop_file.c_str(), false, console_reports());
     return kExitOk;
   }
   const Settings settings = load_settings();
   // Reading export files back needs no game folder: nothing to search or tell.
-  if (options.has_game_dir) {
-    set_game_user_folder_override(options.game_dir);
-  } else if (options.command != Command::kRead || options.chunks) {
-    set_game_user_folder_override(choose_game_user_folder(read_game_dir_setting(), console_reports()));
+  const bool reads_game = options.command != Command::kRead || options.chunks;
+  if (reads_game) {
+    const std::u16string configured = options.has_game_dir ? std::u16string() : read_game_dir_setting();
+    set_game_user_folder_override(options.has_game_dir ? options.game_dir
+                                                       : choose_game_user_folder(configured, console_reports()));
+    const bool names_character = options.command == Command::kExport || options.chunks;
+    if (!game_folder_there(options, configured, error) ||
+        (names_character && !character_there(options.positional[0], error))) {
+      write_stderr_line(usage_error_text(error));
+      return kExitUsage;
+    }
   }
   switch (options.command) {
     case Command::kList: return list_characters();
-    case Command::kWatch: return watch(options.interval_seconds, settings);
+    case Command::kWatch: return watch(options.interval_seconds, options.debug, settings);
     case Command::kRead: return read_history(options, settings);
     default: return export_one(options.positional[0], options.automatic, settings);
   }

@@ -43,7 +43,9 @@ constexpr bool is_path_separator(char16_t c) { return c == u'\\' || c == u'/'; }
 // bytes, UTF-8 as a rule but not always: each byte that is not part of
 // well-formed UTF-8 is kept as the lone surrogate U+DC00 + byte
 // (U+DC80..U+DCFF), which the file functions turn back into that same byte,
-// so every name the system gives can be opened again. Text shown to the
+// so every name the system gives can be opened again. A "\" right after a
+// Shift_JIS lead byte so kept is that character's second byte, kept as
+// U+DC5C, never read as a separator. Text shown to the
 // player shows such a unit as U+FFFD, as any lone surrogate.
 std::u16string path_from_native(const std::string& name);
 #endif

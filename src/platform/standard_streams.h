@@ -1,7 +1,21 @@
 // The standard streams of a command-line run.
 #pragma once
 
+#include <cstddef>
+
 namespace tellwick {
+
+enum class StandardStream { kOutput, kError };
+
+// Whether the stream is a console window, which takes UTF-16 text and shows
+// bytes in its own code page (on a Japanese Windows 932, where UTF-8 would
+// be mojibake). False when it is redirected to a file or a pipe, and always
+// on POSIX, whose terminals take UTF-8 bytes as they are.
+bool is_console(StandardStream stream);
+
+// Writes UTF-16 text to a stream that is_console() found to be a console;
+// false when not all of it could be written.
+bool write_console(StandardStream stream, const char16_t* text, std::size_t length);
 
 // Readies the standard streams before anything else is opened: a reader
 // that goes away makes writes fail (EPIPE) instead of ending the process in

@@ -36,7 +36,10 @@ WatchState& watch_state() {
 }
 
 const ReportSink& window_reports() {
-  static const ReportSink sink{status_log_append, [](const char16_t* text) { OutputDebugStringW(wide(text)); }};
+  // The window has no journal to flood: every examined process goes to the
+  // debugger output too.
+  const auto debugger_output = [](const char16_t* text) { OutputDebugStringW(wide(text)); };
+  static const ReportSink sink{status_log_append, debugger_output, debugger_output};
   return sink;
 }
 

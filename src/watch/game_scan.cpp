@@ -14,8 +14,8 @@ constexpr std::size_t kImagePathChars = 1000;  // longer paths are examined up t
 
 bool is_game_image(const char16_t* image_path, void* context) {
   const ReportSink& report = *static_cast<const ReportSink*>(context);
-  report_diagnostic(report, image_path);
-  report_diagnostic(report, u" found\r\n");
+  report_process_trace(report, image_path);
+  report_process_trace(report, u" found\r\n");
   char16_t lowered[kImagePathChars];
   std::size_t n = 0;
   for (; n < kImagePathChars && image_path[n] != u'\0'; ++n) {  // the bound first: nothing read past it

@@ -25,8 +25,8 @@ struct WatchState {
 };
 
 // Whether some process's image path contains "ffxiv.exe" or "ffxiv_dx11.exe", the letters A to Z
-// compared without regard to case; every path examined goes to the debugger
-// output with " found\r\n".
+// compared without regard to case; every path examined goes to the sink's
+// process trace with " found\r\n".
 bool game_scan(const ReportSink& report);
 
 enum class AutomaticExport {

@@ -13,6 +13,7 @@ shows the run as skipped rather than passed.
 
 import fcntl
 import json
+import re
 import os
 import shutil
 import signal
@@ -386,12 +387,41 @@ class ExporterProcess(ExporterCase):
         self.assertEqual(text[:4], "53".encode("utf-16-le"))  # no byte order mark
         self.assertIn("5316F48D0039x[02 10 01 03]y\r\n".encode("utf-16-le"), text)
 
-    def test_unknown_character_and_missing_game_folder_export_nothing(self):
-        self.assertEqual(self.run_exporter("FFXIV_CHR0040000009999999")[:2], (0, ""))
-        shutil.rmtree(self.game)
-        self.assertEqual(self.run_exporter(CHARACTER)[:2], (0, ""))
-        self.assertEqual(self.run_exporter("--list")[:2], (0, ""))
-        self.assertFalse(os.path.exists(os.path.join(self.work, "log", "2014.03.05.2107.log")))
+    def test_what_is_not_there_is_named_with_status_2(self):
+        """A character, game folder or file that a command names and that is
+        not there: told on standard error, nothing done, exit status 2."""
+        self.series()
+        gone = os.path.join(self.root, "gone")
+        shown_game = self.shown(self.game)
+        cases = [
+            (["FFXIV_CHR0040000009999999"], True,
+             "no character folder FFXIV_CHR0040000009999999 in " + shown_game + " (--list names them)"),
+            (["--auto", "FFXIV_CHR0040000009999999"], True,
+             "no character folder FFXIV_CHR0040000009999999 in " + shown_game + " (--list names them)"),
+            (["--read", "--chunks", "FFXIV_CHR0040000009999999"], True,
+             "no character folder FFXIV_CHR0040000009999999 in " + shown_game + " (--list names them)"),
+        ]
+        for option in (["--list"], [CHARACTER], ["--watch"], ["--read", "--chunks", CHARACTER]):
+            cases.append((["--game-dir", self.path_arg(gone)] + option, False,
+                          "--game-dir: no such folder: " + self.path_arg(gone)))
+        for args, game_dir, named in cases:
+            status, out, err = self.run_exporter(*args, game_dir=game_dir)
+            self.assertEqual((status, out, err), (2, "", "tellwick-export: " + named + "; see tellwick-export --help\n"),
+                             args)
+        self.assertFalse(os.path.exists(os.path.join(self.work, "log")))
+        # A game folder that is there but holds no character lists none, and that is no failure.
+        self.assertEqual(self.run_exporter("--game-dir", self.path_arg(self.root + "/work"), "--list",
+                                           game_dir=False)[:2], (0, ""))
+
+    def test_without_any_game_folder_or_environment(self):
+        if WINDOWS:
+            self.skipTest("Wine needs its environment")
+        for args in (["--list"], [CHARACTER], ["--read", "--chunks", CHARACTER]):
+            done = subprocess.run(COMMAND + args, cwd=self.work, env={}, capture_output=True, timeout=120)
+            self.assertEqual((done.returncode, done.stdout), (2, b""), args)
+            self.assertEqual(done.stderr.decode("utf-8"),
+                             "tellwick-export: no game folder found (there is no Documents folder); name it with "
+                             "--game-dir; see tellwick-export --help\n", args)
 
     def test_list_marks_the_active_character(self):
         self.series(CHARACTER, CHUNK0_UNIX)
@@ -515,9 +545,13 @@ class ExporterProcess(ExporterCase):
                                              game_dir=False)
         self.assertEqual((status, out), (0, OTHER + " *\n"))
         self.assertNotIn("game folder:", err)
-        # A folder that does not exist holds no character, as an empty Documents folder.
-        self.write_settings("[GENERIC]\nGAMEDIR=" + (windows_path(other) if WINDOWS else other) + "-gone\n")
-        self.assertEqual(self.run_exporter("--list", game_dir=False)[:2], (0, ""))
+        # A folder that does not exist is named, and nothing is listed.
+        gone = (windows_path(other) if WINDOWS else other) + "-gone"
+        self.write_settings("[GENERIC]\nGAMEDIR=" + gone + "\n")
+        status, out, err = self.run_exporter("--list", game_dir=False)
+        self.assertEqual((status, out), (2, ""))
+        self.assertTrue(err.endswith("tellwick-export: GAMEDIR in tellwick.ini: no such folder: " + gone +
+                                     "; give another with --game-dir; see tellwick-export --help\n"), err)
 
     def make_home(self):
         home = os.path.join(self.root, "home")
@@ -532,8 +566,12 @@ class ExporterProcess(ExporterCase):
     def test_launcher_folders_are_found_without_a_game_folder(self):
         home, xlcore, steam, proton = self.make_home()
         status, out, err = self.run_exporter("--list", game_dir=False, home=home)
-        self.assertEqual((status, out), (0, ""))
+        self.assertEqual((status, out), (2, ""))
         self.assertIn("game folder: no character folder", err)
+        documents = os.path.join(home, "Documents", "My Games", "FINAL FANTASY XIV - A Realm Reborn")
+        if not WINDOWS:  # under Wine the Documents folder is the prefix's
+            self.assertIn("tellwick-export: no game folder found (" + self.shown(documents) + " does not exist, and no "
+                          "launcher's folder holds a character folder); name it with --game-dir", err)
 
         self.series(CHARACTER, CHUNK0_UNIX, game=xlcore)
         self.series(OTHER, CHUNK0_UNIX + 60, game=proton)
@@ -575,9 +613,13 @@ class ExporterProcess(ExporterCase):
         for name in os.listdir(games):
             os.makedirs(os.path.join(games, name, "drive_c", "users"), exist_ok=True)
         status, out, err = self.run_exporter("--list", game_dir=False, home=home)
-        self.assertEqual(status, 0, err)
-        if not WINDOWS:  # Wine lists a folder in an order of its own
-            self.assertEqual(out, "", err)
+        # Wine lists a folder in an order of its own: the game's may still be
+        # among the first; when not, no game folder is found.
+        if not WINDOWS or out == "":
+            self.assertEqual((status, out), (2, ""), err)
+            self.assertIn("tellwick-export: no game folder found", err)
+        else:
+            self.assertEqual(status, 0, err)
         self.assertIn("game folder: " + (windows_path(games) if WINDOWS else games) +
                       " holds more than 256 Wine prefixes; only the first 256 are searched\r\n", err)
 
@@ -644,8 +686,46 @@ class ExporterProcess(ExporterCase):
                 f.write(text.encode("utf-8"))
             status, out, err = self.run_exporter("--drop", windows_path(path) if WINDOWS else path, game_dir=False)
             self.assertEqual((status, out, err), (0, "", expected), repr(text))
-        status, out, err = self.run_exporter("--drop", os.path.join(self.root, "missing.txt"), game_dir=False)
-        self.assertEqual((status, out, err), (0, "", ""))
+        missing = self.path_arg(os.path.join(self.root, "missing.txt"))
+        status, out, err = self.run_exporter("--drop", missing, game_dir=False)
+        self.assertEqual((status, out), (2, ""))
+        self.assertRegex(err, "^tellwick-export: --drop: " + re.escape(missing) + " cannot be read: system error 2"
+                         "( \\(No such file or directory\\))?; see tellwick-export --help\n$")
+
+    def test_control_characters_on_standard_error_are_shown_as_escapes(self):
+        # The game separates sender and message with 0x1F; the materia line
+        # echoed on standard error shows it, and other controls, as escapes.
+        materia = "\x1fAaa Bbb\x1fSword\x1b[31mからStoneが生成された！\x7f\u0085\t"
+        self.chunk(CHARACTER, 0, 0, [(0x46A00000, 0x0039, materia)], CHUNK0_UNIX)
+        self.write_settings("[GENERIC]\nCHARSET=1\n")
+        status, out, err = self.run_exporter(CHARACTER)
+        self.assertEqual((status, out), (0, NEW_SERIES + self.log_path("2014.03.05.2107.log") + SAVED), err)
+        self.assertEqual(err, "46A000000039\\x1fAaa Bbb\\x1fSword\\x1b[31mからStoneが生成された！\\x7f\\u0085\\x09\r\n")
+        # The export file keeps the text as the game wrote it.
+        self.assertEqual(self.read_log("2014.03.05.2107.log"), ("46A000000039" + materia + "\r\n").encode("utf-8"))
+        # A name on a command line shows them so too.
+        status, out, err = self.run_exporter("--drop", self.path_arg(os.path.join(self.root, "a\x1b]0;b")),
+                                             game_dir=False)
+        self.assertEqual(status, 2)
+        self.assertIn("a\\x1b]0;b cannot be read", err)
+        self.assertNotIn("\x1b", err)
+
+    def test_shift_jis_names_holding_a_backslash_byte_are_opened(self):
+        if WINDOWS:
+            self.skipTest("a Windows name is UTF-16, never bytes")
+        # ソ is 83 5C in Shift_JIS: its second byte is "\", no separator here.
+        self.series()
+        self.assertEqual(self.run_exporter(CHARACTER)[0], 0)
+        named = os.path.join(self.root, os.fsdecode(b"\x83\x5c.log"))
+        shutil.copy(os.path.join(self.work, "log", "2014.03.05.2107.log"), named)
+        status, out, err = self.run_exporter("--read", named, game_dir=False)
+        self.assertEqual((status, out, err), (0, self.SERIES_HISTORY.replace("x y", "xy"), ""))
+        dropped = os.path.join(self.root, os.fsdecode(b"\x95\x5c"), os.fsdecode(b"\x83\x5c.txt"))
+        os.makedirs(os.path.dirname(dropped))
+        with open(dropped, "wb") as f:
+            f.write(("0046" + MATERIA + "\r\n").encode("utf-8"))
+        status, out, err = self.run_exporter("--drop", dropped, game_dir=False)
+        self.assertEqual((status, out, err), (0, "", "0046" + MATERIA + "\r\n"))
 
     # --- reading the history back
 
@@ -745,8 +825,10 @@ class ExporterProcess(ExporterCase):
                                                 "(the first on line 2)", "not an export file", "cannot be read"]):
             self.assertIn(expected, message)
 
-        # Nothing exported yet: an empty log folder, a missing one, a missing character.
+        # Nothing exported yet: an empty log folder, a missing one, a
+        # character folder without chunk files.
         self.assertEqual(self.run_exporter("--read", game_dir=False)[:2], (0, ""))
+        os.makedirs(os.path.join(self.game, CHARACTER))
         self.assertEqual(self.run_exporter("--read", "--chunks", CHARACTER)[:2], (0, ""))
 
     def test_read_of_a_file_larger_than_its_memory(self):
@@ -829,13 +911,16 @@ class ExporterProcess(ExporterCase):
             (["--watch", "--drop", "x"], "--watch and --drop cannot be used together"),
             (["--auto", "--list"], "--auto cannot be used with --list"),
             (["--game-dir", "x", "--drop", "y"], "--game-dir cannot be used with --drop"),
+            (["--debug", CHARACTER], "--debug goes only with --watch"),
+            (["--list", "--debug"], "--debug goes only with --watch"),
+            (["--watch", "--debug", "--debug"], "--debug is given twice"),
         ]
         for args, named in cases:
             self.assert_usage_error(args, named)
         self.assertFalse(os.path.exists(os.path.join(self.work, "tellwick.ini")))
 
-    OPTIONS = ["--game-dir", "--auto", "--list", "--drop", "--watch", "--interval", "--read", "--chunks", "--channel",
-               "--since", "--until", "--sender", "--grep", "--json", "--help", "-h", "--version"]
+    OPTIONS = ["--game-dir", "--auto", "--list", "--drop", "--watch", "--interval", "--debug", "--read", "--chunks",
+               "--channel", "--since", "--until", "--sender", "--grep", "--json", "--help", "-h", "--version"]
 
     def test_help_and_version(self):
         for args in (["--help"], ["-h"], ["--list", "-h"], ["--bogus", "--help", "x", "y"], ["--read", "--grep",
@@ -846,6 +931,9 @@ class ExporterProcess(ExporterCase):
             for option in self.OPTIONS:
                 self.assertRegex(out, "\n  (.*, )?" + option + "[ ,]", option)
             self.assertIn("Examples:\n", out)
+            # A terminal of the usual width shows every line unbroken.
+            self.assertEqual([line for line in out.splitlines() if len(line) > 80], [])
+            self.assertIn("redirected", out)  # how text reaches a console and a file
             self.assertGreaterEqual(out.count("\n  tellwick-export "), 3 + 6)  # the usage lines and the examples
         status, out, err = self.run_exporter("--version", game_dir=False)
         self.assertEqual((status, err), (0, ""))
@@ -854,6 +942,46 @@ class ExporterProcess(ExporterCase):
         self.assert_usage_error(["--read", "--since", "--help"], "--since: not a date: --help (YYYY-MM-DD or "
                                                                  "\"YYYY-MM-DD HH:MM\", local time, from 1970)")
         self.assertFalse(os.path.exists(os.path.join(self.work, "tellwick.ini")))
+
+    def run_on_terminal(self, *args):
+        """Runs the exporter with a terminal as its standard output and error;
+        what the terminal received, decoded as the terminal's UTF-8."""
+        import pty
+        main, side = pty.openpty()
+        try:
+            process = subprocess.Popen(self.exporter_argv(args), cwd=self.work, stdin=side, stdout=side, stderr=side,
+                                       env=dict(os.environ, TZ="Asia/Tokyo", LC_ALL="ja_JP.UTF-8"))
+            os.close(side)
+            side = None
+            received = b""
+            while True:
+                try:
+                    piece = os.read(main, 65536)
+                except OSError:  # the terminal's other end is closed: all is read
+                    break
+                if not piece:
+                    break
+                received += piece
+            process.wait(timeout=120)
+            return process.returncode, received.decode("utf-8", "replace")
+        finally:
+            os.close(main)
+            if side is not None:
+                os.close(side)
+
+    def test_terminal_shows_the_texts_as_written(self):
+        # Under Wine a terminal is a console window: its code page is 932,
+        # and only text handed over as UTF-16 (WriteConsoleW) shows
+        # unchanged; UTF-8 bytes would show as "縺ｫ菫晏ｭ倥".
+        self.series()
+        status, shown = self.run_on_terminal(CHARACTER)
+        self.assertEqual(status, 0, shown)
+        for text in (NEW_SERIES.strip(), SAVED.strip(), "46A000000039" + MATERIA):
+            self.assertIn(text, shown)
+        status, shown = self.run_on_terminal("--read", "--chunks", CHARACTER)
+        self.assertEqual(status, 0, shown)
+        self.assertIn("[TellOutgoing] Ccc Ddd: こんにちは", shown)
+        self.assertIn("Aaa Bbb:SwordからStoneが生成された！", shown)
 
     # --- standard output that cannot be written
 
@@ -1104,8 +1232,7 @@ class SettingsFile(ExporterCase):
         self.assertEqual(self.key("LASTNO"), "2")
 
     def test_fifo_settings_file_is_not_waited_on(self):
-        if WINDOWS:
-            self.skipTest("a FIFO is a POSIX file")
+        # Under Wine too: the Windows program sees the Unix FIFO.
         self.series()
         settings = os.path.join(self.work, "tellwick.ini")
         os.mkfifo(settings)
@@ -1115,6 +1242,19 @@ class SettingsFile(ExporterCase):
             except subprocess.TimeoutExpired:
                 self.fail("%s waited on the FIFO" % args)
         self.assertTrue(stat.S_ISFIFO(os.stat(settings).st_mode))
+        # The export file is saved; its record cannot be, and that is told,
+        # even with a reader at the FIFO's other end that would take it.
+        failed = ".\\tellwick.ini" if WINDOWS else "./tellwick.ini"
+        reader = os.open(settings, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        status, out, _ = self.run_exporter(CHARACTER, timeout=20)
+        self.assertTrue(stat.S_ISFIFO(os.stat(settings).st_mode))
+        try:
+            self.assertEqual(os.read(reader, 4096), b"", "the settings went into the FIFO")
+        except BlockingIOError:
+            pass  # nothing written, and the writers gone or never there
+        self.assertEqual((status, out),
+                         (1, NEW_SERIES + failed + SAVE_FAILED + self.log_path("2014.03.05.2107.log") + SAVED))
 
 
 if __name__ == "__main__":

@@ -57,6 +57,8 @@ TEST(NativeNames, EveryNameComesBackAsTheSameBytes) {
       {"\xE9\xC3\xA9", u"\xDCE9\u00E9"},                          // a stray byte, then a character
       {"\x82\xA0\x82\xA2.log", u"\xDC82\xDCA0\xDC82\xDCA2.log"},  // Shift_JIS
       {"\xED\xB3\xA9", u"\xDCED\xDCB3\xDCA9"},                    // what U+DCE9 itself would be
+      {"\x83\x5C.txt", u"\xDC83\xDC5C.txt"},                      // Shift_JIS ソ: 5C is its second byte
+      {"a/\x95\x5C/\x83\x5C\x83\x5C", u"a/\xDC95\xDC5C/\xDC83\xDC5C\xDC83\xDC5C"},  // 表/ソソ
   };
   for (const Case& c : cases) {
     const std::u16string program = path_from_native(c.bytes);
@@ -65,6 +67,11 @@ TEST(NativeNames, EveryNameComesBackAsTheSameBytes) {
     }
     EXPECT_EQ(native_path(program.c_str()), c.bytes) << c.bytes;
   }
+  // A "\\" after a whole Shift_JIS character (ソ, or あ whose A0 is no lead
+  // byte) is a separator, as in any other name, and goes back as "/".
+  EXPECT_EQ(path_from_native("\x83\x5C\x5C"), u"\xDC83\xDC5C\\");
+  EXPECT_EQ(path_from_native("\x82\xA0\x5C"), u"\xDC82\xDCA0\\");
+  EXPECT_EQ(native_path(u"\xDC82\xDCA0\\"), "\x82\xA0/");
   // A lone surrogate that stands for no byte reaches no name the system lists.
   EXPECT_EQ(native_path(u"a\xD800"
                         u"b\xDC00"),
@@ -108,6 +115,27 @@ TEST(NativeNames, ListedFilesAndFoldersOpen) {
   ASSERT_NE(out, kNoFile);
   EXPECT_TRUE(close_file(out));
   EXPECT_EQ(::access((folder / "b\xE9.log").c_str(), F_OK), 0);
+}
+
+// A Shift_JIS name whose second byte is 0x5C ("\\"): listed as one name and
+// opened, not split into a folder and a file.
+TEST(NativeNames, ShiftJisNameWithBackslashByteOpens) {
+  TempDir dir;
+  const std::string name = "\x83\x5C\x95\x5C.log";  // ソ表.log
+  test::write_bytes(dir.path() / name, {'h', 'i'});
+  const std::u16string folder = path_from_native(dir.path().string());
+  std::vector<DirectoryEntry> entries;
+  ASSERT_TRUE(list_directory(folder.c_str(), entries));
+  std::vector<std::u16string> names;
+  for (const DirectoryEntry& e : entries) {
+    if (e.name != u"." && e.name != u"..") names.push_back(e.name);
+  }
+  ASSERT_EQ(names, std::vector<std::u16string>{u"\xDC83\xDC5C\xDC95\xDC5C.log"});
+  FileContents contents;
+  ASSERT_TRUE(read_whole_file((folder + u"/" + names[0]).c_str(), contents));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(contents.data.get()), contents.size), "hi");
+  // Given on a command line, the name opens too.
+  EXPECT_TRUE(read_whole_file(path_from_native((dir.path() / name).string()).c_str(), contents));
 }
 
 TEST(NativeNames, DocumentsAndHomeKeepTheirBytes) {

@@ -3,8 +3,10 @@
 namespace tellwick::test {
 
 const ReportSink& capturing_reports() {
-  static const ReportSink sink{[](const char16_t* text) { captured_status_log().emplace_back(text); },
-                               [](const char16_t* text) { captured_debugger_output().emplace_back(text); }};
+  // The process trace is debugger output in the window, so it is captured as such.
+  const auto debugger_output = [](const char16_t* text) { captured_debugger_output().emplace_back(text); };
+  static const ReportSink sink{[](const char16_t* text) { captured_status_log().emplace_back(text); }, debugger_output,
+                               debugger_output};
   return sink;
 }
 

@@ -40,7 +40,9 @@ Watcher::Watcher(const fs::path& program, const fs::path& folder, const fs::path
   fs::copy_file(program, copy, fs::copy_options::overwrite_existing, error);
   if (error) return;
   const kit::ProcessSetup setup{folder, folder / "stdout.txt", folder / "stderr.txt", true};
-  kit::start_process(copy, {"--game-dir", game_folder, "--watch", "--interval", std::to_string(interval_seconds)},
+  // --debug: the cycles are counted by the process trace.
+  kit::start_process(copy,
+                     {"--game-dir", game_folder, "--watch", "--interval", std::to_string(interval_seconds), "--debug"},
                      setup, process_);
 }
 

@@ -1,7 +1,8 @@
 // tellwick-export --watch run beside the simulated game, in a working folder
 // of its own (settings file, log folder, its output), from a copy with a
-// name of its own: every cycle's game scan lists that name among the
-// processes it examined, which tells the cycles apart in its diagnostics.
+// name of its own: with --debug every cycle's game scan lists that name
+// among the processes it examined, which tells the cycles apart in its
+// diagnostics.
 #pragma once
 
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/path.h"
+#include "platform/posix/cp932_lead_bytes_posix.h"
 #include "platform/posix/utf8_decode_posix.h"
 
 namespace tellwick {
@@ -13,6 +14,11 @@ namespace {
 constexpr char16_t kFirstKeptByte = 0xDC80;
 constexpr char16_t kLastKeptByte = 0xDCFF;
 constexpr char16_t kKeptByteBase = 0xDC00;
+// A "\" right after a Shift_JIS lead byte kept aside is the second byte of
+// that character (ソ is 83 5C, 表 is 95 5C), not a separator: it is kept
+// aside too, so that it goes back to the system as 0x5C rather than as "/".
+constexpr char kBackslash = '\\';
+constexpr char16_t kKeptBackslash = kKeptByteBase + 0x5C;
 
 bool is_high_surrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool is_low_surrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -48,7 +54,7 @@ std::string native_path(const char16_t* path) {
     } else if (is_high_surrogate(c) && i + 1 < wide.size() && is_low_surrogate(wide[i + 1])) {
       append_utf8(0x10000 + ((static_cast<std::uint32_t>(c) - 0xD800) << 10) + (wide[i + 1] - 0xDC00u), out);
       ++i;
-    } else if (c >= kFirstKeptByte && c <= kLastKeptByte) {
+    } else if ((c >= kFirstKeptByte && c <= kLastKeptByte) || c == kKeptBackslash) {
       out += static_cast<char>(c - kKeptByteBase);
     } else if (is_high_surrogate(c) || is_low_surrogate(c)) {
       // No name the system gave holds one, so no file is reached through it.
@@ -67,9 +73,15 @@ std::u16string path_from_native(const std::string& name) {
   std::u16string out;
   out.reserve(size);
   std::size_t i = 0;
+  // Whether the last byte was kept aside and, read as Shift_JIS, begins a
+  // character: a run of kept bytes pairs up lead and trail bytes.
+  bool after_lead_byte = false;
   while (i < size) {
     if (s[i] < 0x80) {
-      out += static_cast<char16_t>(s[i++]);
+      const bool trail_byte = s[i] == kBackslash && after_lead_byte;
+      out += trail_byte ? kKeptBackslash : static_cast<char16_t>(s[i]);
+      ++i;
+      after_lead_byte = false;
       continue;
     }
     std::size_t next = i;
@@ -77,11 +89,14 @@ std::u16string path_from_native(const std::string& name) {
     if (cp == utf8::kInvalid) {
       // Only this byte is kept aside: the next one may start a character.
       out += static_cast<char16_t>(kKeptByteBase + s[i]);
+      after_lead_byte = !after_lead_byte && cp932::is_lead_byte(s[i]);
       ++i;
     } else if (cp < 0x10000) {
       out += static_cast<char16_t>(cp);
       i = next;
+      after_lead_byte = false;
     } else {
+      after_lead_byte = false;
       out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
       out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       i = next;

@@ -30,4 +30,8 @@ bool prepare_standard_streams() {
 
 bool failed_on_closed_pipe(int error) { return error == EPIPE; }
 
+bool is_console(StandardStream) { return false; }
+
+bool write_console(StandardStream, const char16_t*, std::size_t) { return false; }
+
 }  // namespace tellwick

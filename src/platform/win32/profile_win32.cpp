@@ -83,6 +83,28 @@ bool is_read_only(const char16_t* file) {
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
+// Under Wine the name may hold a FIFO or a device of the Unix side, which
+// the profile functions would "save" into, reporting success, while the
+// settings are lost. The POSIX build saves only into a regular file, and so
+// does this one. A missing file is no obstacle: the save creates it.
+bool is_other_than_a_file(const char16_t* file) {
+  if (!file) return false;
+  const DWORD error = GetLastError();
+  // No access asked: only the kind of file is looked at, and nothing waits
+  // for a FIFO's other end.
+  const HANDLE h = CreateFileW(wide(file), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  bool other = false;
+  if (h != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    other = GetFileType(h) != FILE_TYPE_DISK ||
+            (GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    CloseHandle(h);
+  }
+  SetLastError(error);
+  return other;
+}
+
 // A settings file is small; a list of section names longer than this (in
 // characters) is taken cut rather than read into ever larger buffers.
 constexpr std::size_t kLongestSectionList = std::size_t{1} << 24;
@@ -158,6 +180,11 @@ bool profile_write_keys(const char16_t* section, const ProfileWrite* writes, std
   if (is_read_only(file)) {
     unlock_profile(lock);
     SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
+  if (is_other_than_a_file(file)) {
+    unlock_profile(lock);
+    SetLastError(ERROR_INVALID_PARAMETER);  // what the POSIX build's EINVAL is called here
     return false;
   }
   bool written = true;
