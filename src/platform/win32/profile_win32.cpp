@@ -64,7 +64,10 @@ void unlock_profile(HANDLE lock) {
 bool flush_to_disk(const char16_t* file) {
   HANDLE h = CreateFileW(wide(file), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) {
+    // Removing a key from a file that is not there makes none: nothing to flush.
+    return GetLastError() == ERROR_FILE_NOT_FOUND;
+  }
   const bool flushed = FlushFileBuffers(h) != 0;
   const DWORD error = GetLastError();
   CloseHandle(h);
