@@ -461,6 +461,9 @@ void print_entry(HistoryPrinter& p, std::uint32_t time, std::uint32_t code, std:
 }
 
 void report(HistoryPrinter& p, std::string_view message) {
+  // A message tells of what was read before it: the entries gathered so far
+  // go out first, however the reading was split among threads.
+  flush_history(p);
   if (p.sinks.message) p.sinks.message(message);
 }
 

@@ -63,6 +63,8 @@ struct HistoryPrinter {
 void print_entry(HistoryPrinter& printer, std::uint32_t time, std::uint32_t code, std::string_view text,
                  bool shown_sequences);
 
+// A message about bad input; the history gathered so far is handed out
+// before it, so that both come in the order they were read.
 void report(HistoryPrinter& printer, std::string_view message);
 
 // Hands out what the buffer holds.
