@@ -620,6 +620,42 @@ TEST_F(HistoryReaderTest, FiltersFromTheCommandLine) {
 
 // Battle lines carry bit 7 in their entry code (0xA9: damage done to the
 // player's party); the channel is bits 0-6 alone, in files and in chunks.
+// A search finds what the line shows: a line break inside a message, a
+// line of its own in the export file or the game's own line break shown as
+// a sequence, shows as a space and is matched as one, in every charset and
+// far into a file, where entries are looked for by their bytes.
+TEST_F(HistoryReaderTest, ASearchMatchesTheMessageAsItsLineShowsIt) {
+  std::vector<Entry> entries;
+  std::uint32_t time = 0x5316F48C;
+  for (int i = 0; i < 3000; ++i) entries.push_back({time++, 0x000A, "\x1F" "Aaa\x1F" "one more line ほげ"});
+  entries.push_back({time++, 0x000A, "\x1F" "Aaa\x1F" "line one\r\ncontinued two"});
+  entries.push_back({time++, 0x000A, "\x1F" "Bbb Ccc\x1F" "new\x02\x10\x01\x03line ほげ"});
+  for (int i = 0; i < 3000; ++i) entries.push_back({time++, 0x000A, "\x1F" "Aaa\x1F" "continued again"});
+  test::write_chunk(character_, 0, test::chunk_bytes(0, entries), kT0);
+  const struct {
+    const char* grep;
+    const char* sender;
+    const char* line;
+  } cases[] = {
+      {"one continued", "", "Aaa: line one continued two\n"},
+      {"New Line", "", "Bbb Ccc: new line ほげ\n"},
+      {"line ほげ", "bbb ccc", "Bbb Ccc: new line ほげ\n"},
+      {"", "bbb ccc", "Bbb Ccc: new line ほげ\n"},
+  };
+  for (int charset : {kCharsetAnsi, kCharsetUtf8, kCharsetUtf16}) {
+    const std::u16string path = export_with(charset, true);
+    for (const auto& c : cases) {
+      Reading r;
+      set_text_filter(c.grep, r.printer.filter);
+      set_sender_filter(c.sender, r.printer.filter);
+      read_export_file(r.printer, path);
+      flush_history(r.printer);
+      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "charset " << charset << ", " << c.grep << r.out;
+      EXPECT_TRUE(r.out.ends_with(c.line)) << "charset " << charset << ", " << c.grep << ": " << r.out;
+    }
+  }
+}
+
 TEST_F(HistoryReaderTest, EntryCodesWithBit7SetFilterByTheirChannel) {
   const char kLines[] =
       "5316F48C00A9:Aaa Bbb:takes 9064 damage.\r\n"

@@ -543,8 +543,11 @@ bool read_export_pieces(HistoryPrinter& printer, std::string_view name, const Re
   PieceReading r{printer, charset, well_formed_utf8};
   if (searching) {
     r.searching = true;
-    prepare_text_search(filter.text.empty() ? filter.sender : filter.text, r.search);
-    r.glyphs = glyphs_a_search_may_meet(r.search.needle);
+    // Entries are looked for by a part of the search text that their bytes
+    // must hold; the filter then judges the text as its line shows it.
+    const std::string& needle = filter.text.empty() ? filter.sender : filter.text;
+    prepare_text_search(part_without_spaces(needle), r.search);
+    r.glyphs = glyphs_a_search_may_meet(needle);
     r.glyphs_may_match = r.glyphs.any();
     if (charset == ExportCharset::kUtf16) {
       prepare_text_search(wide_needle(r.search.needle), r.wide_search);
