@@ -365,7 +365,8 @@ TEST_F(ExporterTest, CharactersTheAnsiCodePageCannotHoldAreTold) {
             "5316F48C000A:Aaa Bbb:is it? yes\r\n5316F48D000A\x82\xD9\x82\xB0\r\n"
             "5316F48E000Asmile ?? ok\r\n5316F48F000A?? a?b\r\n5316F490000A??\r\n");
   const std::u16string status = test::status_log_text();
-  EXPECT_NE(status.find(path + u" に Shift_JIS で書けない文字が 5 文字あり、「?」で書きました（最初は U+1F600、3 行目）。\r\n"),
+  EXPECT_NE(status.find(
+                path + u" に Shift_JIS で書けない文字が 5 文字あり、「?」で書きました（最初は U+1F600、3 行目）。\r\n"),
             std::u16string::npos)
       << narrow(status);
   const std::u16string diagnostic = diagnostic_starting(path + u": 5 characters");

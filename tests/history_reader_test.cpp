@@ -169,10 +169,11 @@ TEST_F(HistoryReaderTest, HalfWidthKatakanaExportsReadBackInEveryCharset) {
       {"ok ﾃｽﾄ", "ﾃｽ", "hello there", "ｱｲｳｴｵ"},
       {"ﾁｬｯﾄ ﾃﾞｽ", "ﾊﾟｰﾃｨｰ ﾎﾞｽ ｦ ﾀｵｼﾀ", "good game"},
   };
+  const std::string kAaa = std::string("\x1F") + "Aaa\x1F";  // the sender's field
   std::uint32_t time = 0x5316F48C;
   for (const std::vector<std::string>& texts : series) {
     std::vector<Entry> entries;
-    for (const std::string& text : texts) entries.push_back({time++, 0x000A, "\x1F" "Aaa\x1F" + text});
+    for (const std::string& text : texts) entries.push_back({time++, 0x000A, kAaa + text});
     test::write_chunk(character_, 0, test::chunk_bytes(0, entries), kT0 + time);
     const std::string expected = chunk_history();
     ASSERT_NE(expected.find(texts.front()), std::string::npos) << expected;
@@ -380,8 +381,7 @@ TEST_F(HistoryReaderTest, MessagesAboutBadInputFollowTheFileEntries) {
         set_text_filter(grep, printer.filter);
         printer.sinks.history = [&order](std::string_view) { order.push_back('h'); };
         printer.sinks.message = [&order](std::string_view) { order.push_back('m'); };
-        read_export_bytes(printer, "x.log", reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
-                          piece);
+        read_export_bytes(printer, "x.log", reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), piece);
         flush_history(printer);
         const std::string told(order.begin(), order.end());
         EXPECT_EQ(std::count(told.begin(), told.end(), 'm'), 2) << told;
@@ -499,8 +499,8 @@ TEST_F(HistoryReaderTest, AStrayFirstLineIsToldInEveryCharset) {
         read_export_bytes(r.printer, "x.log", reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
                           piece);
         flush_history(r.printer);
-        const std::string label = "first line \"" + first + "\", " + std::to_string(bytes->size()) + " bytes, piece " +
-                                  std::to_string(piece);
+        const std::string label =
+            "first line \"" + first + "\", " + std::to_string(bytes->size()) + " bytes, piece " + std::to_string(piece);
         EXPECT_EQ(r.out, expected) << label;
         ASSERT_EQ(r.messages.size(), 1u) << label;
         EXPECT_NE(r.messages[0].find("x.log: line 1 before the first entry line"), std::string::npos) << label;
@@ -625,12 +625,13 @@ TEST_F(HistoryReaderTest, FiltersFromTheCommandLine) {
 // a sequence, shows as a space and is matched as one, in every charset and
 // far into a file, where entries are looked for by their bytes.
 TEST_F(HistoryReaderTest, ASearchMatchesTheMessageAsItsLineShowsIt) {
+  const std::string kAaa = std::string("\x1F") + "Aaa\x1F";  // the sender's field
   std::vector<Entry> entries;
   std::uint32_t time = 0x5316F48C;
-  for (int i = 0; i < 3000; ++i) entries.push_back({time++, 0x000A, "\x1F" "Aaa\x1F" "one more line ほげ"});
-  entries.push_back({time++, 0x000A, "\x1F" "Aaa\x1F" "line one\r\ncontinued two"});
-  entries.push_back({time++, 0x000A, "\x1F" "Bbb Ccc\x1F" "new\x02\x10\x01\x03line ほげ"});
-  for (int i = 0; i < 3000; ++i) entries.push_back({time++, 0x000A, "\x1F" "Aaa\x1F" "continued again"});
+  for (int i = 0; i < 3000; ++i) entries.push_back({time++, 0x000A, kAaa + "one more line ほげ"});
+  entries.push_back({time++, 0x000A, kAaa + "line one\r\ncontinued two"});
+  entries.push_back({time++, 0x000A, std::string("\x1F") + "Bbb Ccc\x1Fnew\x02\x10\x01\x03line ほげ"});
+  for (int i = 0; i < 3000; ++i) entries.push_back({time++, 0x000A, kAaa + "continued again"});
   test::write_chunk(character_, 0, test::chunk_bytes(0, entries), kT0);
   const struct {
     const char* grep;

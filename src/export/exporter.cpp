@@ -111,11 +111,10 @@ void tell_ansi_losses(const ReportSink& report, const std::u16string& export_pat
   const std::u16string count = number_text(losses.count);
   const std::u16string first = code_point_text(losses.first);
   const std::u16string line = number_text(losses.first_line);
-  report_status(report, (export_path + u" に Shift_JIS で書けない文字が " + count + u" 文字あり、「?」で書きました（最初は " +
-                         first + u"、" + line + u" 行目）。\r\n")
+  report_status(report, (export_path + u" に Shift_JIS で書けない文字が " + count +
+                         u" 文字あり、「?」で書きました（最初は " + first + u"、" + line + u" 行目）。\r\n")
                             .c_str());
-  report_diagnostic(report, (export_path + u": " + count +
-                             (losses.count == 1 ? u" character" : u" characters") +
+  report_diagnostic(report, (export_path + u": " + count + (losses.count == 1 ? u" character" : u" characters") +
                              u" the ANSI code page cannot hold written as \"?\" (the first " + first + u" on line " +
                              line + u"); the UTF-8 and UTF-16 charsets keep every character\r\n")
                                 .c_str());

@@ -317,8 +317,8 @@ ExportCharset charset_of_census(const CharsetCensus& census) {
   // Japanese of three bytes a character. Half-width katakana, one byte
   // each in code page 932, are as often well-formed two-byte pairs as
   // UTF-8 as not, so those pairs prove nothing either way.
-  const bool reads_as_cp932 = census.cp932_faults < census.utf8.ill_formed &&
-                              census.utf8.ill_formed > census.utf8.well_formed_long;
+  const bool reads_as_cp932 =
+      census.cp932_faults < census.utf8.ill_formed && census.utf8.ill_formed > census.utf8.well_formed_long;
   return reads_as_cp932 ? ExportCharset::kShiftJis : ExportCharset::kUtf8;
 }
 

@@ -22,8 +22,8 @@ void for_each_loss(const char* utf8, std::size_t length, Each each) {
   const std::size_t units = utf8_to_utf16(utf8, length, wide, kRenderedLineCapacity);
   std::size_t line_ends = 0;
   for (std::size_t i = 0; i < units; ++i) {
-    const bool pair = i + 1 < units && wide[i] >= 0xD800 && wide[i] <= 0xDBFF && wide[i + 1] >= 0xDC00 &&
-                      wide[i + 1] <= 0xDFFF;
+    const bool pair =
+        i + 1 < units && wide[i] >= 0xD800 && wide[i] <= 0xDBFF && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF;
     const std::size_t size = pair ? 2 : 1;
     if (wide[i] == u'\n') ++line_ends;
     if (wide[i] >= 0x80) {
