@@ -352,6 +352,36 @@ TEST_F(ExporterTest, OutputCharsets) {
   }
 }
 
+// Characters that the ANSI code page cannot hold are written as "?", as
+// ever, and the export says so once: how many, the first and its line,
+// counted alike in every chunk file, whichever thread rendered it.
+TEST_F(ExporterTest, CharactersTheAnsiCodePageCannotHoldAreTold) {
+  chunk(0, 0, {{0x5316F48C, 0x000A, ":Aaa Bbb:is it? yes"}, {0x5316F48D, 0x000A, "ほげ"}}, kT0);
+  chunk(1, 2, {{0x5316F48E, 0x000A, "smile \xF0\x9F\x98\x80 ok"}, {0x5316F48F, 0x000A, "한국 a\u2028b"}}, kT0 + 10);
+  chunk(2, 4, {{0x5316F490, 0x000A, "\xF0\x9F\x98\x80"}}, kT0 + 20);
+  settings().charset = kCharsetAnsi;
+  std::u16string path;
+  EXPECT_EQ(run(kManualExport, &path), kNewSeriesExported);
+  EXPECT_EQ(log_text("2014.03.05.2107.log"),
+            "5316F48C000A:Aaa Bbb:is it? yes\r\n5316F48D000A\x82\xD9\x82\xB0\r\n"
+            "5316F48E000Asmile ?? ok\r\n5316F48F000A?? a?b\r\n5316F490000A??\r\n");
+  const std::u16string status = test::status_log_text();
+  EXPECT_NE(status.find(
+                path + u" に Shift_JIS で書けない文字が 5 文字あり、「?」で書きました（最初は U+1F600、3 行目）。\r\n"),
+            std::u16string::npos)
+      << narrow(status);
+  const std::u16string diagnostic = diagnostic_starting(path + u": 5 characters");
+  EXPECT_NE(diagnostic.find(u"(the first U+1F600 on line 3)"), std::u16string::npos) << narrow(diagnostic);
+
+  // Every character kept: nothing to tell.
+  for (int charset : {kCharsetUtf8, kCharsetUtf16}) {
+    test::clear_captured_reports();
+    settings().charset = static_cast<OutputCharset>(charset);
+    EXPECT_TRUE(has_flags(run(kManualExport), ExportFlags::kExported));
+    EXPECT_EQ(test::status_log_text().find(u"Shift_JIS"), std::u16string::npos) << charset;
+  }
+}
+
 TEST_F(ExporterTest, MissingChunk0ExportsNothing) {
   std::u16string path = u"untouched";
   EXPECT_EQ(run(kManualExport, &path), ExportFlags::kNone);

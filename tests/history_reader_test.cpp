@@ -18,6 +18,7 @@
 #include "history/history_reader.h"
 #include "history/read_command.h"
 #include "output/output_charset.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "settings/settings.h"
@@ -155,6 +156,42 @@ TEST_F(HistoryReaderTest, ExportFilesOfEveryCharsetReadAsTheChunkSeries) {
       }
     }
   }
+}
+
+// Series whose only text beyond ASCII is half-width katakana: in code page
+// 932 one byte each, which as UTF-8 are as often well-formed pairs ("ﾃｽ" is
+// C3 BD, "ý") as not. Each export Tellwick writes of them reads back as the
+// series itself.
+TEST_F(HistoryReaderTest, HalfWidthKatakanaExportsReadBackInEveryCharset) {
+  const std::vector<std::vector<std::string>> series = {
+      {"ﾃｽﾄ"},
+      {"ﾃｽﾃｽﾃｽﾄ"},
+      {"ok ﾃｽﾄ", "ﾃｽ", "hello there", "ｱｲｳｴｵ"},
+      {"ﾁｬｯﾄ ﾃﾞｽ", "ﾊﾟｰﾃｨｰ ﾎﾞｽ ｦ ﾀｵｼﾀ", "good game"},
+  };
+  const std::string kAaa = std::string("\x1F") + "Aaa\x1F";  // the sender's field
+  std::uint32_t time = 0x5316F48C;
+  for (const std::vector<std::string>& texts : series) {
+    std::vector<Entry> entries;
+    for (const std::string& text : texts) entries.push_back({time++, 0x000A, kAaa + text});
+    test::write_chunk(character_, 0, test::chunk_bytes(0, entries), kT0 + time);
+    const std::string expected = chunk_history();
+    ASSERT_NE(expected.find(texts.front()), std::string::npos) << expected;
+    for (int charset : {kCharsetAnsi, kCharsetUtf8, kCharsetUtf16}) {
+      Reading r;
+      read_export_file(r.printer, export_with(charset, false));
+      flush_history(r.printer);
+      EXPECT_EQ(r.out, expected) << "charset " << charset;
+      EXPECT_TRUE(r.messages.empty()) << r.messages.front();
+    }
+  }
+  // The issue's own bytes: one well-formed pair and one byte alone as UTF-8.
+  const std::string bytes = "46A000000039Aaa\x1F\xC3\xBD\xC4\r\n";
+  Reading r;
+  read_export_bytes(r.printer, "x.log", reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  flush_history(r.printer);
+  EXPECT_NE(r.out.find("Aaa: ﾃｽﾄ\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(r.messages.empty()) << r.messages.front();
 }
 
 // The whole text decoded at once, every entry taken apart and then filtered:
@@ -329,6 +366,33 @@ TEST_F(HistoryReaderTest, BadInputFarIntoALongFileIsTold) {
   }
 }
 
+// Messages about a file's bad input follow its entries in one order, be
+// the file read by one thread or by several, with a search or without, in
+// one piece or many.
+TEST_F(HistoryReaderTest, MessagesAboutBadInputFollowTheFileEntries) {
+  std::string small = "### saved by hand\r\n6B0F2741000A:Aaa Bbb:bad \xFF byte\r\n";
+  std::string large = small;
+  while (large.size() < 3 * kFormattedTestPart) large += "6B0F2742000A:Aaa Bbb:message ほげ\r\n";
+  for (const std::string* bytes : {&small, &large}) {
+    for (const char* grep : {"", "e"}) {
+      for (const std::size_t piece : {bytes->size() + 1, kExportPieceSize, std::size_t{4000}}) {
+        std::vector<char> order;  // 'h' for each piece of history, 'm' for each message
+        HistoryPrinter printer;
+        set_text_filter(grep, printer.filter);
+        printer.sinks.history = [&order](std::string_view) { order.push_back('h'); };
+        printer.sinks.message = [&order](std::string_view) { order.push_back('m'); };
+        read_export_bytes(printer, "x.log", reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), piece);
+        flush_history(printer);
+        const std::string told(order.begin(), order.end());
+        EXPECT_EQ(std::count(told.begin(), told.end(), 'm'), 2) << told;
+        ASSERT_NE(told.find('h'), std::string::npos) << told;
+        EXPECT_LT(told.find_last_of('h'), told.find('m'))
+            << "size " << bytes->size() << ", grep \"" << grep << "\", piece " << piece << ": " << told;
+      }
+    }
+  }
+}
+
 // A reader that takes entries one by one (the history window) gets every
 // entry of a file far longer than a piece, in order, though text readings
 // of such a file are formatted on several threads.
@@ -415,6 +479,33 @@ TEST_F(HistoryReaderTest, BadInputIsToldAndTheRestIsRead) {
   ASSERT_EQ(messages.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_NE(messages[i].find(expected[i]), std::string::npos) << messages[i];
+  }
+}
+
+// A first line that is no entry line (damaged, or a note saved by hand)
+// is told alone, and the entries after it are read, in whichever charset
+// the file was written: UTF-16 is told by its line ends then.
+TEST_F(HistoryReaderTest, AStrayFirstLineIsToldInEveryCharset) {
+  const std::string expected = "2014-03-05 18:55:24 [Say] Aaa: あ\n2014-03-05 18:55:25 [Say] b\n";
+  for (const std::string first : {"### saved by hand", "", "5316F48C", "\x01\x02"}) {
+    const std::string utf8 = first + "\r\n5316F48C000AAaa\x1Fあ\r\n5316F48D000Ab\r\n";
+    const std::string cp932 = first + "\r\n5316F48C000AAaa\x1F\x82\xA0\r\n5316F48D000Ab\r\n";
+    std::u16string wide(utf8.size(), u'\0');
+    wide.resize(utf8_to_utf16(utf8.c_str(), utf8.size(), wide.data(), wide.size()));
+    const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+    for (const std::string* bytes : {&utf8, &cp932, &utf16}) {
+      for (const std::size_t piece : {bytes->size() + 1, std::size_t{16}, std::size_t{40}}) {
+        Reading r;
+        read_export_bytes(r.printer, "x.log", reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(),
+                          piece);
+        flush_history(r.printer);
+        const std::string label =
+            "first line \"" + first + "\", " + std::to_string(bytes->size()) + " bytes, piece " + std::to_string(piece);
+        EXPECT_EQ(r.out, expected) << label;
+        ASSERT_EQ(r.messages.size(), 1u) << label;
+        EXPECT_NE(r.messages[0].find("x.log: line 1 before the first entry line"), std::string::npos) << label;
+      }
+    }
   }
 }
 
@@ -529,6 +620,43 @@ TEST_F(HistoryReaderTest, FiltersFromTheCommandLine) {
 
 // Battle lines carry bit 7 in their entry code (0xA9: damage done to the
 // player's party); the channel is bits 0-6 alone, in files and in chunks.
+// A search finds what the line shows: a line break inside a message, a
+// line of its own in the export file or the game's own line break shown as
+// a sequence, shows as a space and is matched as one, in every charset and
+// far into a file, where entries are looked for by their bytes.
+TEST_F(HistoryReaderTest, ASearchMatchesTheMessageAsItsLineShowsIt) {
+  const std::string kAaa = std::string("\x1F") + "Aaa\x1F";  // the sender's field
+  std::vector<Entry> entries;
+  std::uint32_t time = 0x5316F48C;
+  for (int i = 0; i < 3000; ++i) entries.push_back({time++, 0x000A, kAaa + "one more line ほげ"});
+  entries.push_back({time++, 0x000A, kAaa + "line one\r\ncontinued two"});
+  entries.push_back({time++, 0x000A, std::string("\x1F") + "Bbb Ccc\x1Fnew\x02\x10\x01\x03line ほげ"});
+  for (int i = 0; i < 3000; ++i) entries.push_back({time++, 0x000A, kAaa + "continued again"});
+  test::write_chunk(character_, 0, test::chunk_bytes(0, entries), kT0);
+  const struct {
+    const char* grep;
+    const char* sender;
+    const char* line;
+  } cases[] = {
+      {"one continued", "", "Aaa: line one continued two\n"},
+      {"New Line", "", "Bbb Ccc: new line ほげ\n"},
+      {"line ほげ", "bbb ccc", "Bbb Ccc: new line ほげ\n"},
+      {"", "bbb ccc", "Bbb Ccc: new line ほげ\n"},
+  };
+  for (int charset : {kCharsetAnsi, kCharsetUtf8, kCharsetUtf16}) {
+    const std::u16string path = export_with(charset, true);
+    for (const auto& c : cases) {
+      Reading r;
+      set_text_filter(c.grep, r.printer.filter);
+      set_sender_filter(c.sender, r.printer.filter);
+      read_export_file(r.printer, path);
+      flush_history(r.printer);
+      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "charset " << charset << ", " << c.grep << r.out;
+      EXPECT_TRUE(r.out.ends_with(c.line)) << "charset " << charset << ", " << c.grep << ": " << r.out;
+    }
+  }
+}
+
 TEST_F(HistoryReaderTest, EntryCodesWithBit7SetFilterByTheirChannel) {
   const char kLines[] =
       "5316F48C00A9:Aaa Bbb:takes 9064 damage.\r\n"

@@ -198,7 +198,8 @@ std::vector<std::uint32_t> expected_rows(const HistorySession& s, const ViewFilt
     const SessionEntry& e = session_entry(s, i);
     if (!time_and_channel_pass(match, e.time, channel_of_code(e.code))) continue;
     if (f.one_sender && !same_person(sender_of(s, e), f.sender)) continue;
-    if (!contains_ignoring_ascii_case(message_of(s, e), match.text)) continue;
+    std::string scratch;
+    if (!shown_text_contains(message_of(s, e), match.text, scratch)) continue;
     rows.push_back(static_cast<std::uint32_t>(i));
   }
   return rows;
@@ -259,6 +260,9 @@ TEST_F(HistorySessionTest, FiltersShowWhatTheReadingsMatchingShows) {
   add_session_entry(s, 6, 0x10, "Eee", "こんにちは");
   add_session_entry(s, 7, 0x65, "Eee", "cross hello");
   add_session_entry(s, 8, 0x0A, "Hhh", "Help wanted");
+  // Line breaks inside a message show as spaces in its row.
+  add_session_entry(s, 9, 0x0A, "Iii", "line one\r\ncontinued two");
+  add_session_entry(s, 10, 0x0A, "Iii", "new\nline");
 
   const auto choice = [](const std::string& key) { return channel_choices()[channel_choice_of_key(key)]; };
   struct Case {
@@ -281,18 +285,24 @@ TEST_F(HistorySessionTest, FiltersShowWhatTheReadingsMatchingShows) {
   ViewFilter linkshells = all;
   linkshells.all_channels = false;
   linkshells.channels = channel_choices()[4].channels;  // リンクシェル
+  ViewFilter one_continued = all;
+  one_continued.text = "One Continued";
+  ViewFilter new_line = all;
+  new_line.text = "new line";
   ViewFilter aaa = all;
   aaa.one_sender = true;
   aaa.sender = "Aaa Bbb";
   ViewFilter aaa_hello = aaa;
   aaa_hello.text = "hello";
   const Case cases[] = {
-      {"all", {all}, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {"all", {all}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"across a line break", {one_continued}, {8}},
+      {"across a line break of the game's", {new_line}, {9}},
       {"ASCII without case", {hello}, {0, 1, 3, 4, 6}},
       {"typed on", {hel, hello}, {0, 1, 3, 4, 6}},
       {"typed on, then back", {hel, hello, hel}, {0, 1, 3, 4, 6, 7}},
       {"Japanese exactly", {japanese}, {5}},
-      {"talk channels", {chat}, {0, 1, 2, 3, 5, 6, 7}},
+      {"talk channels", {chat}, {0, 1, 2, 3, 5, 6, 7, 8, 9}},
       {"talk channels and a text", {hello, chat_hello}, {0, 1, 3, 6}},
       {"linkshells, cross-world too", {linkshells}, {5, 6}},
       {"one sender, exactly", {aaa}, {0, 2}},
@@ -314,7 +324,7 @@ TEST_F(HistorySessionTest, FiltersShowWhatTheReadingsMatchingShows) {
   add_session_entry(s, 10, 0x0A, "Ggg", "late bye");
   extend_view(view, s);
   EXPECT_EQ(view.shown, expected_rows(s, hello));
-  EXPECT_EQ(view.shown.back(), 8u);
+  EXPECT_EQ(view.shown.back(), 10u);
   reset_view(view);
   EXPECT_TRUE(view.shown.empty());
 }

@@ -94,6 +94,7 @@ void ChunkAhead::make_ready() {
       r.rendered_entries = k + 1;
     }
   }
+  r.ansi_losses = lines_.ansi_losses;
   output_close(lines_);
 }
 

@@ -30,6 +30,7 @@ struct ChunkAheadResult {
   // renders the rest itself.
   std::vector<char> rendered;
   std::uint32_t rendered_entries = 0;
+  AnsiLosses ansi_losses;                 // of the rendered lines
   std::vector<std::uint32_t> candidates;  // rendered entries that may be materia messages
   bool any_time = false;                  // some rendered entry has a time
   std::uint32_t first_time = 0;           // the first non-zero time among them

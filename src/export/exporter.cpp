@@ -1,6 +1,8 @@
 #include "export/exporter.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,7 +40,10 @@ void take_ready_chunk(const ChunkAheadResult& ready, EntryOutput& out) {
     if (out.first_entry_time == 0) out.first_entry_time = ready.first_time;
     out.last_entry_time = ready.last_time;
   }
-  if (out.log != nullptr) output_append(*out.log, ready.rendered.data(), ready.rendered.size());
+  if (out.log != nullptr) {
+    output_append(*out.log, ready.rendered.data(), ready.rendered.size());
+    add_ansi_losses(out.log->ansi_losses, ready.ansi_losses);
+  }
   for (const std::uint32_t k : ready.candidates) {
     ChunkEntry entry;
     if (chunk_entry(ready.file.view, k, entry)) examine_candidate(entry, out);
@@ -86,6 +91,34 @@ void tell(const ReportSink& report, bool new_series, const std::u16string& faile
   if (new_series) report_status(report, kNewSeriesMessage);
   if (failed_path.empty()) return;
   report_status(report, (failed_path + kSaveFailedMessage).c_str());
+}
+
+std::u16string code_point_text(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return std::u16string(text, text + std::strlen(text));
+}
+
+std::u16string number_text(std::uint64_t n) {
+  const std::string digits = std::to_string(n);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// A character the ANSI code page cannot hold is written as "?", which the
+// player must hear of once, with where to look: the status log says it in
+// the player's words, the diagnostic output in the tool's.
+void tell_ansi_losses(const ReportSink& report, const std::u16string& export_path, const AnsiLosses& losses) {
+  if (losses.count == 0) return;
+  const std::u16string count = number_text(losses.count);
+  const std::u16string first = code_point_text(losses.first);
+  const std::u16string line = number_text(losses.first_line);
+  report_status(report, (export_path + u" に Shift_JIS で書けない文字が " + count +
+                         u" 文字あり、「?」で書きました（最初は " + first + u"、" + line + u" 行目）。\r\n")
+                            .c_str());
+  report_diagnostic(report, (export_path + u": " + count + (losses.count == 1 ? u" character" : u" characters") +
+                             u" the ANSI code page cannot hold written as \"?\" (the first " + first + u" on line " +
+                             line + u"); the UTF-8 and UTF-16 charsets keep every character\r\n")
+                                .c_str());
 }
 
 // For the diagnostic output: which file, what failed, and the system's
@@ -227,6 +260,7 @@ ExportResult export_character(const Character& character, const std::u16string& 
     }
   }
   tell(report, new_series, result.failed_path, mode, told_failure);
+  if (result.failed_path.empty()) tell_ansi_losses(report, names.export_path, files->log.ansi_losses);
   return result;
 }
 

@@ -462,6 +462,23 @@ bool give_parts(const ReadAt& read_at, std::uint64_t offset, ExportCharset chars
   }
 }
 
+// The file's start, read on until it holds the byte after the first line
+// end (which tells UTF-16 apart), the file's end, or more than a damaged
+// first line of any export would hold.
+bool read_start(const ReadAt& read_at, std::vector<std::uint8_t>& buffer, std::size_t& got) {
+  constexpr std::size_t kLongestStart = std::size_t{1} << 20;
+  got = 0;
+  for (;;) {
+    std::size_t more = 0;
+    if (!read_at(got, buffer.data() + got, buffer.size() - got, more)) return false;
+    got += more;
+    if (got < buffer.size() || buffer.size() >= kLongestStart) return true;
+    const void* line_end = std::memchr(buffer.data(), '\n', got - 1);
+    if (line_end != nullptr) return true;
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 void report_input(PieceReading& r, std::string_view name) {
   HistoryPrinter& printer = r.printer;
   if (r.odd_length) report(printer, std::string(name) + ": UTF-16 text of odd length; its last byte is left out");
@@ -503,7 +520,7 @@ bool read_export_pieces(HistoryPrinter& printer, std::string_view name, const Re
   // the rest is parted out, so that the other cores start soon.
   std::vector<std::uint8_t> buffer(std::max(parted ? std::min(piece_size, kFirstPart) : piece_size, kSmallestPiece));
   std::size_t got = 0;
-  if (!read_at(0, buffer.data(), buffer.size(), got)) return false;
+  if (!read_start(read_at, buffer, got)) return false;
   ExportCharset charset = ExportCharset::kUtf8;
   bool well_formed_utf8 = false;
   if (!charset_of_start(buffer.data(), got, charset)) {
@@ -526,8 +543,11 @@ bool read_export_pieces(HistoryPrinter& printer, std::string_view name, const Re
   PieceReading r{printer, charset, well_formed_utf8};
   if (searching) {
     r.searching = true;
-    prepare_text_search(filter.text.empty() ? filter.sender : filter.text, r.search);
-    r.glyphs = glyphs_a_search_may_meet(r.search.needle);
+    // Entries are looked for by a part of the search text that their bytes
+    // must hold; the filter then judges the text as its line shows it.
+    const std::string& needle = filter.text.empty() ? filter.sender : filter.text;
+    prepare_text_search(part_without_spaces(needle), r.search);
+    r.glyphs = glyphs_a_search_may_meet(needle);
     r.glyphs_may_match = r.glyphs.any();
     if (charset == ExportCharset::kUtf16) {
       prepare_text_search(wide_needle(r.search.needle), r.wide_search);

@@ -25,8 +25,9 @@ constexpr std::size_t kExportPieceSize = std::size_t{1} << 18;
 
 // Prints the file's entries and tells its bad input, as a reading of the
 // whole file at once would; messages about the input come after its
-// entries. False, with nothing told, when a read failed (the system's
-// reason is then the last system error).
+// entries, whatever the number of threads, the search or the file's size.
+// False, with nothing told, when a read failed (the system's reason is
+// then the last system error).
 bool read_export_pieces(HistoryPrinter& printer, std::string_view name, const ReadAt& read_at,
                         std::size_t piece_size = kExportPieceSize);
 

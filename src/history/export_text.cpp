@@ -27,22 +27,36 @@ bool starts_with(const std::uint8_t* data, std::size_t size, const std::uint8_t*
   return size >= mark_size && std::equal(mark, mark + mark_size, data);
 }
 
+// No byte of a UTF-8 or code page 932 export is ever zero, while every
+// line end of a UTF-16 one is 0A 00 on a code unit's first byte: the first
+// line end tells the charset even when the line before it is damaged.
+bool first_line_end_is_wide(const std::uint8_t* data, std::size_t size) {
+  const void* found = std::memchr(data, '\n', size);
+  if (found == nullptr) return false;
+  const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data);
+  return at % 2 == 0 && at + 1 < size && data[at + 1] == 0;
+}
+
 bool is_cp932_trail(std::uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
-// Lead bytes without a proper trail byte, and single bytes that code page
-// 932 never gives for a character.
+// Bytes that no code page 932 export holds: a lead byte without a proper
+// trail byte (a line end included), a single byte code page 932 never gives
+// for a character, and what the table, as the platform decodes it, has no
+// character for.
 std::size_t cp932_faults(const std::uint8_t* data, std::size_t size) {
+  const Cp932Table& table = cp932_table();
   std::size_t faults = 0;
   for (std::size_t i = 0; i < size; ++i) {
     const std::uint8_t b = data[i];
     if (b < 0x80) continue;
     if (is_cp932_lead(b)) {
       if (i + 1 < size && is_cp932_trail(data[i + 1])) {
+        faults += table.pair[b - 0x80][data[i + 1]] == 0;
         ++i;
       } else {
         ++faults;
       }
-    } else if (b == 0x80 || b == 0xA0 || b >= 0xFD) {
+    } else if (b == 0x80 || b == 0xA0 || b >= 0xFD || table.single[b - 0x80] == 0) {
       ++faults;
     }
   }
@@ -268,6 +282,7 @@ bool add_to_census(const std::uint8_t* data, std::size_t size, CharsetCensus& ce
     }
     const Utf8Census slice = utf8_census(bytes.substr(from, to - from));
     census.utf8.well_formed += slice.well_formed;
+    census.utf8.well_formed_long += slice.well_formed_long;
     census.utf8.ill_formed += slice.ill_formed;
     census.cp932_faults += cp932_faults(data + from, to - from);
     from = to;
@@ -286,7 +301,7 @@ bool charset_of_start(const std::uint8_t* data, std::size_t size, ExportCharset&
     charset = ExportCharset::kUtf16;
   } else if (starts_with(data, size, kUtf8Mark, sizeof kUtf8Mark)) {
     charset = ExportCharset::kUtf8;
-  } else if (size >= 2 && hex_digit_value(data[0]) >= 0 && data[1] == 0) {
+  } else if ((size >= 2 && hex_digit_value(data[0]) >= 0 && data[1] == 0) || first_line_end_is_wide(data, size)) {
     charset = ExportCharset::kUtf16;
   } else {
     return false;
@@ -296,10 +311,15 @@ bool charset_of_start(const std::uint8_t* data, std::size_t size, ExportCharset&
 
 ExportCharset charset_of_census(const CharsetCensus& census) {
   if (census.well_formed_utf8) return ExportCharset::kUtf8;
-  if (census.utf8.ill_formed > census.utf8.well_formed && census.cp932_faults < census.utf8.ill_formed) {
-    return ExportCharset::kShiftJis;
-  }
-  return ExportCharset::kUtf8;
+  // Code page 932 exports are converted from the game's text and hold only
+  // what the code page gives for a character, while a UTF-8 export is
+  // ill-formed only where the game's own bytes were, among well-formed
+  // Japanese of three bytes a character. Half-width katakana, one byte
+  // each in code page 932, are as often well-formed two-byte pairs as
+  // UTF-8 as not, so those pairs prove nothing either way.
+  const bool reads_as_cp932 =
+      census.cp932_faults < census.utf8.ill_formed && census.utf8.ill_formed > census.utf8.well_formed_long;
+  return reads_as_cp932 ? ExportCharset::kShiftJis : ExportCharset::kUtf8;
 }
 
 std::size_t mark_length(ExportCharset charset, const std::uint8_t* data, std::size_t size) {

@@ -15,12 +15,16 @@ namespace tellwick {
 
 enum class ExportCharset { kUtf8, kUtf16, kShiftJis };
 
-// Every export line starts with a hex digit: in UTF-16 its second byte is
-// zero, which no line in the other two charsets has. UTF-8 and code page 932
-// share ASCII; a file that holds more ill-formed UTF-8 than well-formed
-// multi-byte sequences, and fewer faults as code page 932 than as UTF-8, is
-// code page 932. Anything else is read as UTF-8 (pure ASCII reads the same
-// either way). A byte order mark, which Tellwick never writes, is honoured.
+// Every export line starts with a hex digit and ends in CR LF: in UTF-16
+// the second byte of each is zero, which no line in the other two charsets
+// has. UTF-8 and code page 932
+// share ASCII; a file that is not well-formed UTF-8, holds more ill-formed
+// UTF-8 sequences than well-formed ones of three bytes or more, and fewer
+// faults as code page 932 (by the code page's own table) than ill-formed
+// UTF-8 sequences is code page 932. Anything else is read as UTF-8 (pure ASCII
+// reads the same either way; a file of half-width katakana whose bytes
+// happen to be well-formed UTF-8 throughout cannot be told from UTF-8 and is
+// read so). A byte order mark, which Tellwick never writes, is honoured.
 ExportCharset detect_export_charset(const std::uint8_t* data, std::size_t size);
 
 struct ExportText {
@@ -60,7 +64,9 @@ bool add_to_census(const std::uint8_t* data, std::size_t size, CharsetCensus& ce
 bool census_is_settled(const CharsetCensus& census);
 
 // The charset told by the file's first bytes alone (a byte order mark, or
-// UTF-16); false when the whole file's census decides.
+// UTF-16, told by its first character or its first line end); false when
+// the whole file's census decides. The bytes should reach past the first
+// line end where the file has one.
 bool charset_of_start(const std::uint8_t* data, std::size_t size, ExportCharset& charset);
 ExportCharset charset_of_census(const CharsetCensus& census);
 

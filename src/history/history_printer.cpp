@@ -389,6 +389,13 @@ void put_json_line_with_placed_glyphs(HistoryPrinter& p, std::uint32_t time, std
   put_bytes(o, kEnd);
 }
 
+// The filters look at the fields as a text line shows them, so that what
+// the player reads there is found.
+bool fields_shown_pass(HistoryPrinter& p, const EntryFields& fields) {
+  if (!p.filter.sender.empty() && !shown_text_contains(fields.sender, p.filter.sender, p.shown_scratch)) return false;
+  return p.filter.text.empty() || shown_text_contains(fields.message, p.filter.text, p.shown_scratch);
+}
+
 std::string_view with_game_glyphs(HistoryPrinter& p, std::string_view text) {
   p.glyph_scratch.clear();
   append_with_game_glyphs(text, p.glyph_scratch);
@@ -444,7 +451,7 @@ void print_entry(HistoryPrinter& p, std::uint32_t time, std::uint32_t code, std:
     }
     fields = split_entry_text(with_game_glyphs(p, text));
   }
-  if (!fields_pass(p.filter, fields.sender, fields.message)) return;
+  if (!fields_shown_pass(p, fields)) return;
   if (p.sinks.entry) {
     p.sinks.entry(time, code, fields.sender, fields.message);
     return;
@@ -460,7 +467,21 @@ void print_entry(HistoryPrinter& p, std::uint32_t time, std::uint32_t code, std:
   if (p.buffer.size() >= p.flush_size) flush_history(p);
 }
 
+void append_shown_text(std::string& out, std::string_view text) { put_plain(out, text); }
+
+bool shown_text_contains(std::string_view text, std::string_view lower_needle, std::string& scratch) {
+  if (next_possible_control(text, 0) < text.size()) {
+    scratch.clear();
+    put_plain(scratch, text);
+    text = scratch;
+  }
+  return contains_ignoring_ascii_case(text, lower_needle);
+}
+
 void report(HistoryPrinter& p, std::string_view message) {
+  // A message tells of what was read before it: the entries gathered so far
+  // go out first, however the reading was split among threads.
+  flush_history(p);
   if (p.sinks.message) p.sinks.message(message);
 }
 

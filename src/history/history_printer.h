@@ -48,6 +48,7 @@ struct HistoryPrinter {
   std::string buffer;
   std::string scratch;        // the entry's text with control sequences as the game shows them
   std::string glyph_scratch;  // and with the game's own glyphs made readable
+  std::string shown_scratch;  // a field as a text line shows it, for the filters
   LocalTimeCache time_cache;
   // The buffer is handed out once it holds this much.
   std::size_t flush_size = 256 * 1024;
@@ -63,6 +64,17 @@ struct HistoryPrinter {
 void print_entry(HistoryPrinter& printer, std::uint32_t time, std::uint32_t code, std::string_view text,
                  bool shown_sequences);
 
+// A text as a text line shows it: a line break inside it (CR LF or LF),
+// and any other control character but the tab, as one space.
+void append_shown_text(std::string& out, std::string_view text);
+
+// Whether a text, as a text line shows it, holds `lower_needle` (matched as
+// contains_ignoring_ascii_case does); `scratch` holds the shown text when
+// it differs.
+bool shown_text_contains(std::string_view text, std::string_view lower_needle, std::string& scratch);
+
+// A message about bad input; the history gathered so far is handed out
+// before it, so that both come in the order they were read.
 void report(HistoryPrinter& printer, std::string_view message);
 
 // Hands out what the buffer holds.

@@ -35,7 +35,7 @@ void prepare(SessionView& view, const ViewFilter& filter) {
   view.match.all_channels = filter.all_channels;
   view.match.channels = filter.channels;
   set_text_filter(filter.text, view.match);
-  prepare_text_search(view.match.text, view.search);
+  prepare_text_search(part_without_spaces(view.match.text), view.search);
 }
 
 // Searches whole text blocks rather than one message at a time: entries lie
@@ -56,7 +56,12 @@ bool text_shown(const SessionView& view, const HistorySession& session, const Se
     cursor.block = entry.block;
     cursor.hit = find_text(view.search, std::string_view(block.bytes.get(), block.used), start);
   }
-  return cursor.hit != std::string_view::npos && cursor.hit + view.search.needle.size() <= end;
+  if (cursor.hit == std::string_view::npos || cursor.hit + view.search.needle.size() > end) return false;
+  // A search text with a space was looked for by a part of it: the message
+  // as its row shows it decides.
+  if (view.search.needle.size() == view.match.text.size()) return true;
+  std::string scratch;
+  return shown_text_contains(message_of(session, entry), view.match.text, scratch);
 }
 
 bool shown_with(const SessionView& view, const HistorySession& session, const SessionEntry& entry,

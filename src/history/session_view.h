@@ -1,6 +1,7 @@
 // Which entries of a session the history window shows: a channel choice, a
-// search text (matched as a reading's text filter matches it) and one
-// sender, kept as the list of the shown entries' indices.
+// search text (matched as a reading's text filter matches it, in the
+// message as its row shows it) and one sender, kept as the list of the
+// shown entries' indices.
 #pragma once
 
 #include <cstddef>

@@ -24,6 +24,18 @@ void prepare_text_search(std::string_view lower_needle, TextSearch& search) {
   }
 }
 
+std::string_view part_without_spaces(std::string_view needle) {
+  std::string_view longest;
+  std::size_t start = 0;
+  while (start <= needle.size()) {
+    std::size_t end = needle.find(' ', start);
+    if (end == std::string_view::npos) end = needle.size();
+    if (end - start > longest.size()) longest = needle.substr(start, end - start);
+    start = end + 1;
+  }
+  return longest;
+}
+
 std::size_t find_text(const TextSearch& search, std::string_view haystack, std::size_t from) {
   const std::size_t n = search.needle.size();
   if (n == 0) return from <= haystack.size() ? from : std::string_view::npos;

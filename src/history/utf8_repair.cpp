@@ -113,6 +113,7 @@ Utf8Census utf8_census(std::string_view text) {
       ++census.ill_formed;
     } else {
       ++census.well_formed;
+      census.well_formed_long += taken > 2;
     }
     pos += taken;
   }

@@ -23,6 +23,9 @@ std::size_t append_repaired_utf8(std::string_view text, std::string& out);
 // another charset.
 struct Utf8Census {
   std::size_t well_formed = 0;  // sequences of two bytes or more
+  // Those of three bytes or more: a pair of bytes 0x80 and above is also
+  // two single characters, or one, in code page 932, but hardly ever that.
+  std::size_t well_formed_long = 0;
   std::size_t ill_formed = 0;
 };
 Utf8Census utf8_census(std::string_view text);

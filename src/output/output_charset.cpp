@@ -34,7 +34,9 @@ void write_export_line(OutputFile& file, OutputCharset charset, const char* line
     case kCharsetUtf8: output_append(file, line, length); break;
     case kCharsetAnsi: {
       char* out = output_reserve(file, kLineAnsiBytes);
-      output_commit(file, utf8_to_ansi(line, length, out, kLineAnsiBytes));
+      const std::size_t size = utf8_to_ansi(line, length, out, kLineAnsiBytes);
+      note_ansi_losses(file.ansi_losses, line, length, out, size);
+      output_commit(file, size);
       break;
     }
     case kCharsetUtf16: {

@@ -18,7 +18,9 @@ enum OutputCharset : int {
 };
 
 // A rendered line (UTF-8 bytes, CR LF included) in the output charset.
-// Charset 1 writes the bytes exactly as they are, valid UTF-8 or not.
+// Charset 1 writes the bytes exactly as they are, valid UTF-8 or not; in
+// charset 0 the characters written as "?" are counted in the file's
+// `ansi_losses`.
 void write_export_line(OutputFile& file, OutputCharset charset, const char* line, std::size_t length);
 
 // Renders the entry line `view` stands for (control sequences shown or

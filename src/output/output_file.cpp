@@ -33,6 +33,7 @@ bool start(OutputFile& file, FileHandle handle) {
   if (file.handle == kNoFile) fail(file);
   file.used = 0;
   file.size = 0;
+  file.ansi_losses = AnsiLosses{};
   return file.handle != kNoFile;
 }
 
@@ -61,6 +62,7 @@ void output_gather(OutputFile& file, std::vector<char>& memory) {
   file.system_error = 0;
   file.used = 0;
   file.size = 0;
+  file.ansi_losses = AnsiLosses{};
 }
 
 void output_append(OutputFile& file, const void* data, std::size_t size) {

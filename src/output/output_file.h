@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "output/ansi_losses.h"
 #include "platform/file.h"
 #include "platform/system_error.h"
 
@@ -28,6 +29,7 @@ struct OutputFile {
   bool write_failed = false;            // some bytes did not reach the file
   SystemErrorCode system_error = 0;     // the system's reason for the first failure, for the diagnostics
   std::uint64_t size = 0;               // bytes appended since output_create
+  AnsiLosses ansi_losses;               // of the lines written in the ANSI code page
   std::size_t used = 0;
   char buffer[kOutputBufferSize];
 };
