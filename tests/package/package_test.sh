@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What scripts/package.sh wrote into dist/, checked as a player gets it:
-#   zip DIST VERSION WINDOWS_BUILD      the files, system DLLs only, the version resource,
-#                                       and tellwick-export.exe --version under Wine
+#   zip DIST VERSION WINDOWS_BUILD      the files, system DLLs only, stripped programs, the
+#                                       version resource, and tellwick-export.exe --version
+#                                       under Wine
 #   tarball DIST VERSION TELLWICK_EXPORT CHUNKGEN
 #                                       the files, a static stripped program that runs alone in
 #                                       an empty root, the manual page
@@ -72,6 +73,9 @@ case "$kind" in
           *) fail "$exe needs $dll, which Windows does not have" ;;
         esac
       done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
+      # Stripped, as the Linux program is: no debug sections, no symbol table.
+      x86_64-w64-mingw32-objdump -h "$file" | grep -q ' \.debug_' && fail "$exe ships its debug sections"
+      x86_64-w64-mingw32-objdump -t "$file" | grep -qx 'no symbols' || fail "$exe ships its symbol table"
       resource="$(x86_64-w64-mingw32-windres -i "$file" -O rc 2>/dev/null)"
       for line in "FILEVERSION ${version//./, }" "PRODUCTVERSION ${version//./, }" \
         "VALUE \"ProductName\", \"Tellwick\"" "VALUE \"ProductVersion\", \"$version\"" \
