@@ -6,7 +6,8 @@
 #   tarball DIST VERSION TELLWICK_EXPORT CHUNKGEN
 #                                       the files, a static stripped program that runs alone in
 #                                       an empty root, the manual page
-#   deb DIST VERSION                    the paths, the control fields, the manual page, the unit
+#   deb DIST VERSION                    the paths, the control fields, lintian, the manual page,
+#                                       the unit, the copyright file and the changelog
 # Skipped (77) when the package is not there, unless TELLWICK_PACKAGES_REQUIRED
 # is set, as the full test run sets it after making the packages.
 set -u
@@ -117,9 +118,18 @@ case "$kind" in
     deb="$dist/tellwick-export_${version}_amd64.deb"
     need_package "$deb"
     expect_list "$deb" "$(printf '%s\n' ./usr/bin/tellwick-export ./usr/lib/systemd/user/tellwick-export@.service \
-      ./usr/share/doc/tellwick-export/guide-ja.md ./usr/share/man/man1/tellwick-export.1.gz |
-      { cat; license_listed ./usr/share/doc/tellwick-export/LICENSE; } | sort)" \
+      ./usr/share/doc/tellwick-export/guide-ja.md ./usr/share/man/man1/tellwick-export.1.gz \
+      ./usr/share/doc/tellwick-export/copyright ./usr/share/doc/tellwick-export/changelog.gz \
+      ./usr/share/lintian/overrides/tellwick-export | sort)" \
       "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
+    # Debian's own check of a package: no error and no warning.
+    if command -v lintian >/dev/null; then
+      lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 ||
+        fail "lintian finds fault with the package:
+$(grep -v 'running with root privileges' "$work/lintian")"
+    else
+      fail "lintian is not installed (scripts/install-deps.sh installs it)"
+    fi
     dpkg-deb -I "$deb" >"$work/info" || fail "dpkg-deb -I failed"
     for field in "Package: tellwick-export" "Version: $version" "Architecture: amd64"; do
       grep -qx " $field" "$work/info" || fail "the control fields lack $field"
@@ -131,6 +141,15 @@ case "$kind" in
     check_manual "$work/tellwick-export.1"
     grep -qx 'ExecStart=/usr/bin/tellwick-export --watch' "$work/root/usr/lib/systemd/user/tellwick-export@.service" ||
       fail "the service does not start /usr/bin/tellwick-export"
+    # The licence, whole, as the copyright file.
+    sed -n '/^Permission is hereby granted/,$p' "$here/../../LICENSE" >"$work/permission"
+    sed -n '/^License: Expat$/,$p' "$work/root/usr/share/doc/tellwick-export/copyright" | tail -n +2 |
+      sed -e 's/^ //' -e 's/^\.$//' | sed -n '/^Permission is hereby granted/,$p' >"$work/shipped-permission"
+    cmp -s "$work/permission" "$work/shipped-permission" || fail "the copyright file does not hold the licence"
+    grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$here/../../LICENSE")" \
+      "$work/root/usr/share/doc/tellwick-export/copyright" || fail "the copyright file names another holder"
+    gzip -dc "$work/root/usr/share/doc/tellwick-export/changelog.gz" | head -n 1 |
+      grep -qF "tellwick-export ($version) " || fail "the changelog's first entry is not version $version"
     ;;
   *)
     echo "usage: package_test.sh zip|tarball|deb DIST VERSION ..."
