@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What scripts/package.sh wrote into dist/, checked as a player gets it:
 #   zip DIST VERSION WINDOWS_BUILD      the files, system DLLs only, stripped programs, the
-#                                       version resource, and tellwick-export.exe --version
-#                                       under Wine
+#                                       version resource and the window's version text, and
+#                                       tellwick-export.exe --version under Wine
 #   tarball DIST VERSION TELLWICK_EXPORT CHUNKGEN
 #                                       the files, a static stripped program that runs alone in
 #                                       an empty root, the manual page
@@ -84,7 +84,21 @@ case "$kind" in
         grep -qF "$line" <<<"$resource" || fail "$exe: the version resource lacks $line"
       done
       grep -q 'VALUE "FileDescription", "[^"]' <<<"$resource" || fail "$exe: no FileDescription"
+      # Whose the program is, as LICENSE says.
+      copyright="$(grep -m 1 '^Copyright ' "$here/../../LICENSE")"
+      for line in "VALUE \"LegalCopyright\", \"$copyright\"" \
+        "VALUE \"CompanyName\", \"$(sed -E 's/^Copyright \([cC]\) [-0-9, ]+//' <<<"$copyright")\""; do
+        grep -qF "$line" <<<"$resource" || fail "$exe: the version resource lacks $line"
+      done
     done
+    # The window's version text: "Ver.", three parts with two digits each, and the fourth.
+    IFS=. read -r -a parts <<<"$version.0.0.0"
+    version_text="$(printf 'Ver.%02d.%02d.%02d.%d' "${parts[@]:0:4}")"
+    python3 - "$work/unpacked/tellwick.exe" "$version_text" <<'FIND' || fail "tellwick.exe does not hold $version_text"
+import sys
+# Whole: the terminating zero too, so that a longer text does not pass.
+sys.exit(0 if (sys.argv[2] + "\0").encode("utf-16-le") in open(sys.argv[1], "rb").read() else 1)
+FIND
     source "$here/../../scripts/wine-session.sh"
     wine_session_start "$windows_build"
     shown="$(cd "$work/unpacked" && wine tellwick-export.exe --version </dev/null 2>/dev/null | tr -d '\r')"
