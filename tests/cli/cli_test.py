@@ -846,6 +846,8 @@ class ExporterProcess(ExporterCase):
             for option in self.OPTIONS:
                 self.assertRegex(out, "\n  (.*, )?" + option + "[ ,]", option)
             self.assertIn("Examples:\n", out)
+            # A terminal of the usual width shows every line unbroken.
+            self.assertEqual([line for line in out.splitlines() if len(line) > 80], [])
             self.assertGreaterEqual(out.count("\n  tellwick-export "), 3 + 6)  # the usage lines and the examples
         status, out, err = self.run_exporter("--version", game_dir=False)
         self.assertEqual((status, err), (0, ""))

@@ -38,13 +38,28 @@ $got
 and not
 $expected"
 }
-# The manual page renders without a warning, and names the version.
+# The manual page renders without a warning, names the version, has the
+# sections of a manual page in their order, and shows each of the help's
+# examples as typed.
 check_manual() {
-  local page="$1" rendered
-  rendered="$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww "$page" 2>"$work/groff.err")" || fail "groff failed on $page"
+  local page="$1" program="$2" rendered example
+  # Bold and underlined letters are written over themselves: only the letters.
+  rendered="$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww "$page" 2>"$work/groff.err" | sed 's/.\x08//g')" ||
+    fail "groff failed on $page"
   [ -s "$work/groff.err" ] && fail "groff warns about $page: $(cat "$work/groff.err")"
   grep -q "tellwick-export $version" <<<"$rendered" || fail "the manual page does not name version $version"
   grep -q -- "--watch" <<<"$rendered" || fail "the manual page lacks the help's commands"
+  expect_list "the manual page's sections" "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,FILES,EXAMPLES,SEE ALSO" \
+    "$(grep -E '^[A-Z][A-Z ]+$' <<<"$rendered" | paste -sd, -)"
+  sed -n '/^EXIT STATUS$/,/^[A-Z]/p' <<<"$rendered" >"$work/exit-status"
+  for status in 0 1 2; do
+    grep -qE "^ +$status +[a-z]" "$work/exit-status" || fail "EXIT STATUS does not tell of status $status"
+  done
+  sed -n '/^EXAMPLES$/,/^[A-Z]/p' <<<"$rendered" >"$work/examples"
+  while read -r example; do
+    grep -qxF "       $example" "$work/examples" ||
+      fail "the manual page does not show the example as typed: $example"
+  done < <("$program" --help | sed -n '/^Examples:$/,$p' | sed -n 's/^  \(tellwick-export .*\)/\1/p')
   if command -v man >/dev/null; then
     man -l "$page" >/dev/null 2>"$work/man.err" || fail "man -l failed on $page: $(cat "$work/man.err")"
   fi
@@ -121,7 +136,7 @@ FIND
     readelf -lW "$program" | grep -q 'INTERP' && fail "the program needs a dynamic loader"
     readelf -dW "$program" | grep -q 'NEEDED' && fail "the program needs shared libraries"
     readelf -SW "$program" | grep -q '\.symtab' && fail "the program is not stripped"
-    check_manual "$folder/tellwick-export.1"
+    check_manual "$folder/tellwick-export.1" "$program"
     cmp -s "$folder/tellwick-export@.service" "$here/../../resources/linux/tellwick-export@.service" ||
       fail "the service differs from resources/linux"
     "$here/static_export_test.sh" "$program" "$native_program" "$chunkgen" "$version"
@@ -152,7 +167,7 @@ $(grep -v 'running with root privileges' "$work/lintian")"
     [ "$("$work/root/usr/bin/tellwick-export" --version)" = "tellwick-export $version" ] ||
       fail "/usr/bin/tellwick-export --version"
     gzip -dc "$work/root/usr/share/man/man1/tellwick-export.1.gz" >"$work/tellwick-export.1" || fail "the manual page"
-    check_manual "$work/tellwick-export.1"
+    check_manual "$work/tellwick-export.1" "$work/root/usr/bin/tellwick-export"
     grep -qx 'ExecStart=/usr/bin/tellwick-export --watch' "$work/root/usr/lib/systemd/user/tellwick-export@.service" ||
       fail "the service does not start /usr/bin/tellwick-export"
     # The licence, whole, as the copyright file.
