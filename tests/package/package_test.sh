@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What scripts/package.sh wrote into dist/, checked as a player gets it:
-#   zip DIST VERSION WINDOWS_BUILD      the files, system DLLs only, stripped programs, the
-#                                       version resource and the window's version text, and
-#                                       tellwick-export.exe --version under Wine
+#   zip DIST VERSION WINDOWS_BUILD      the files, the guide's page in a browser, system DLLs
+#                                       only, stripped programs, the version resource and the
+#                                       window's version text, and tellwick-export.exe
+#                                       --version under Wine
 #   tarball DIST VERSION TELLWICK_EXPORT CHUNKGEN
 #                                       the files, a static stripped program that runs alone in
 #                                       an empty root, the manual page
@@ -77,6 +78,13 @@ case "$kind" in
     # The guide's page stands alone: its pictures are inside it.
     grep -q '<meta charset="utf-8">' "$work/unpacked/guide-ja.html" || fail "guide-ja.html declares no charset"
     grep -q 'src="data:image/png;base64,' "$work/unpacked/guide-ja.html" || fail "guide-ja.html holds no picture"
+    # ... and reads in a browser as its Markdown means it.
+    python3 "$here/../guide/guide_page_test.py" "$work/unpacked/guide-ja.md" "$work/unpacked/guide-ja.html"
+    case $? in
+      0) ;;
+      77) browser_missing=1 ;;
+      *) fail "guide-ja.html does not read as guide-ja.md means it" ;;
+    esac
     # Windows 10 and 11 have these; nothing else may be needed beside the programs.
     system_dlls=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll
                   psapi.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll version.dll ws2_32.dll "
@@ -186,4 +194,6 @@ $(grep -v 'running with root privileges' "$work/lintian")"
     ;;
 esac
 [ "$failures" -eq 0 ] || exit 1
+# Not a pass: what could not be checked without a browser was not checked.
+[ -n "${browser_missing:-}" ] && exit 77
 echo "$kind: as expected"
