@@ -24,8 +24,10 @@ static_program="build/native/src/cli/static/tellwick-export"
 native_program="build/native/src/cli/tellwick-export"
 guide="docs/guide-ja.md"
 license=(LICENSE)
-# Who answers for the Debian package, taken as Debian's own tools take it.
-maintainer="${DEBFULLNAME:-Tellwick developers} <${DEBEMAIL:-tellwick@users.noreply.github.com}>"
+# Who answers for the Debian package, taken as Debian's own tools take it;
+# without them, a name under .invalid, reserved so that it can be no one's,
+# since the project has no mail address of its own.
+maintainer="${DEBFULLNAME:-The Tellwick developers} <${DEBEMAIL:-tellwick@packages.invalid}>"
 
 dist="$root/dist"
 stage="$(mktemp -d)"
