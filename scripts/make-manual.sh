@@ -10,20 +10,21 @@ include="$(dirname "$0")/../resources/linux/tellwick-export.h2m"
 wrapper_dir="$(mktemp -d)"
 trap 'rm -rf "$wrapper_dir"' EXIT
 
-# help2man reads usage lines in the GNU form, "Usage: A" then "  or: B",
-# where the help lists them under "usage:", one a line; and it joins
-# indented lines into one paragraph unless a blank line parts them, which
-# the examples need. Nothing else changes.
+# help2man reads the help's paragraphs as the manual page's sections once
+# scripts/help-for-man.py has put them in the form it knows; nothing else
+# changes.
 cat >"$wrapper_dir/tellwick-export" <<WRAPPER
 #!/bin/sh
 if [ "\$1" != --help ]; then exec "$program" "\$@"; fi
-"$program" --help | awk '
-  NR == 1 && \$0 == "usage:" { usage = 1; next }
-  usage && /^  / { sub(/^ +/, ""); print (++n == 1 ? "Usage: " : "  or:  ") \$0; next }
-  \$0 == "Examples:" { examples = 1; print; next }
-  examples && /^  / { print; print ""; next }
-  { usage = 0; examples = 0; print }'
+"$program" --help | "$(realpath "$(dirname "$0")")/help-for-man.py"
 WRAPPER
 chmod 755 "$wrapper_dir/tellwick-export"
 help2man --no-info --no-discard-stderr --section=1 --manual="User Commands" \
-  --include="$include" --output="$output" "$wrapper_dir/tellwick-export"
+  --include="$include" --output="$wrapper_dir/page.1" "$wrapper_dir/tellwick-export"
+# The examples are commands to copy: shown as typed, unfilled, never
+# stretched to the width of the page.
+awk '
+  /^\.SH / { if (examples) print ".EE"; examples = ($0 == ".SH EXAMPLES"); print; if (examples) print ".EX"; next }
+  examples && /^\.(IP|PP)$/ { next }
+  { print }
+  END { if (examples) print ".EE" }' "$wrapper_dir/page.1" >"$output"

@@ -24,6 +24,10 @@ static_program="build/native/src/cli/static/tellwick-export"
 native_program="build/native/src/cli/tellwick-export"
 guide="docs/guide-ja.md"
 license=(LICENSE)
+# Who answers for the Debian package, taken as Debian's own tools take it;
+# without them, a name under .invalid, reserved so that it can be no one's,
+# since the project has no mail address of its own.
+maintainer="${DEBFULLNAME:-The Tellwick developers} <${DEBEMAIL:-tellwick@packages.invalid}>"
 
 dist="$root/dist"
 stage="$(mktemp -d)"
@@ -72,15 +76,27 @@ grep -q '^ExecStart=/usr/bin/tellwick-export ' "$deb/usr/lib/systemd/user/tellwi
   echo "package.sh: the service's ExecStart line has changed; update the Debian path above" >&2
   exit 1
 }
-install -m 644 "$guide" "${license[@]}" "$doc/"
+# Debian keeps the licence as its copyright file, beside a changelog.
+install -m 644 "$guide" "$doc/"
+scripts/debian-doc.sh "$doc" "$version" "$maintainer"
+# Static on purpose: the same program as the tarball's, which runs on any
+# x86-64 Linux; Debian's check is told so, with this reason.
+overrides="$deb/usr/share/lintian/overrides"
+install -d "$overrides"
+cat >"$overrides/tellwick-export" <<OVERRIDES
+# One program for every x86-64 Linux, the tarball's too: it needs no library.
+tellwick-export: statically-linked-binary [usr/bin/tellwick-export]
+OVERRIDES
+chmod 644 "$overrides/tellwick-export"
 install -d "$deb/DEBIAN"
+(cd "$deb" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$deb/DEBIAN/md5sums"
 cat >"$deb/DEBIAN/control" <<CONTROL
 Package: tellwick-export
 Version: $version
 Architecture: amd64
-Maintainer: Tellwick developers
+Maintainer: $maintainer
 Installed-Size: $(du -sk --exclude=DEBIAN "$deb" | cut -f1)
-Section: games
+Section: utils
 Priority: optional
 Description: FINAL FANTASY XIV message logs to text files
  tellwick-export turns a FINAL FANTASY XIV character's chunk files, where
@@ -89,7 +105,7 @@ Description: FINAL FANTASY XIV message logs to text files
  systemd user service tellwick-export@.service). It finds the game of
  XIVLauncher.Core, Steam (Proton) and Lutris by itself.
 CONTROL
-chmod 644 "$deb/DEBIAN/control"
+chmod 644 "$deb/DEBIAN/control" "$deb/DEBIAN/md5sums"
 stamp "$deb"
 dpkg-deb --root-owner-group -Zxz --build "$deb" "$dist/tellwick-export_${version}_amd64.deb" >/dev/null
 

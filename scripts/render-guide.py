@@ -11,6 +11,37 @@ import re
 import sys
 
 import markdown
+from markdown.extensions.toc import slugify_unicode
+
+# Japanese writes no spaces between words; a browser shows a line break as
+# one.
+JAPANESE = "[\u3000-\u30ff\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\uff00-\uffef]"
+INLINE_TAGS = "(?:</?(?:strong|em|code|a|span)(?:\\s[^>]*)?>)*"
+SPLIT_JAPANESE = re.compile("(%s%s)\n[ \t]*(%s%s)" % (JAPANESE, INLINE_TAGS, INLINE_TAGS, JAPANESE))
+
+
+def join_japanese_lines(html):
+    """Drops the line breaks the source has between two Japanese characters,
+    outside the code blocks, where every line break is kept."""
+    parts = re.split(r"(<pre[\s>].*?</pre>)", html, flags=re.S)
+    for i in range(0, len(parts), 2):
+        # Twice: a character between two breaks is matched by the first only.
+        for _ in range(2):
+            parts[i] = SPLIT_JAPANESE.sub(r"\1\2", parts[i])
+    return "".join(parts)
+
+
+def render(text):
+    """The guide as GitHub shows it: a list item's content, nested lists and
+    code blocks included, indented by two spaces as written; code blocks
+    inside list items; heading ids with their Japanese kept, as the guide's
+    own links name them."""
+    converter = markdown.Markdown(
+        extensions=["tables", "pymdownx.highlight", "pymdownx.superfences", "toc"],
+        extension_configs={"toc": {"slugify": slugify_unicode},
+                           "pymdownx.highlight": {"use_pygments": False}},
+        tab_length=2)
+    return join_japanese_lines(converter.convert(text))
 
 
 def main():
@@ -18,7 +49,7 @@ def main():
     folder = os.path.dirname(os.path.abspath(source))
     with open(source, encoding="utf-8") as f:
         text = f.read()
-    body = markdown.markdown(text, extensions=["tables", "fenced_code", "toc"])
+    body = render(text)
 
     def inline(match):
         path = os.path.join(folder, match.group(2))

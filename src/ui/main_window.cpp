@@ -4,6 +4,7 @@
 
 #include "gamelog/game_folders.h"
 #include "resource_ids.h"
+#include "version.h"
 #include "ui/character_list.h"
 #include "ui/dialog_template.h"
 #include "ui/info_panel.h"
@@ -20,7 +21,7 @@ namespace {
 
 void initialise(HWND window) {
   main_window() = window;
-  SetDlgItemTextW(window, IDC_VERSION_TEXT, kVersionText);
+  SetDlgItemTextW(window, IDC_VERSION_TEXT, TELLWICK_VERSION_TEXT);
   // The status log only grows; let it hold far more than the edit control's
   // default 32767 characters, so that no later message is refused.
   SendDlgItemMessageW(window, IDC_STATUS_LOG, EM_SETLIMITTEXT, 0, 0);

@@ -6,8 +6,6 @@
 
 namespace tellwick {
 
-constexpr wchar_t kVersionText[] = L"Ver.15.06.20.0";
-
 INT_PTR CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
 // Creates the main window, modeless and without owner, hidden; its

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # What scripts/package.sh wrote into dist/, checked as a player gets it:
-#   zip DIST VERSION WINDOWS_BUILD      the files, system DLLs only, the version resource,
-#                                       and tellwick-export.exe --version under Wine
+#   zip DIST VERSION WINDOWS_BUILD      the files, the guide's page in a browser, system DLLs
+#                                       only, stripped programs, the version resource and the
+#                                       window's version text, and tellwick-export.exe
+#                                       --version under Wine
 #   tarball DIST VERSION TELLWICK_EXPORT CHUNKGEN
 #                                       the files, a static stripped program that runs alone in
 #                                       an empty root, the manual page
-#   deb DIST VERSION                    the paths, the control fields, the manual page, the unit
+#   deb DIST VERSION                    the paths, the control fields, lintian, the manual page,
+#                                       the unit, the copyright file and the changelog
 # Skipped (77) when the package is not there, unless TELLWICK_PACKAGES_REQUIRED
 # is set, as the full test run sets it after making the packages.
 set -u
@@ -36,13 +39,28 @@ $got
 and not
 $expected"
 }
-# The manual page renders without a warning, and names the version.
+# The manual page renders without a warning, names the version, has the
+# sections of a manual page in their order, and shows each of the help's
+# examples as typed.
 check_manual() {
-  local page="$1" rendered
-  rendered="$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww "$page" 2>"$work/groff.err")" || fail "groff failed on $page"
+  local page="$1" program="$2" rendered example
+  # Bold and underlined letters are written over themselves: only the letters.
+  rendered="$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww "$page" 2>"$work/groff.err" | sed 's/.\x08//g')" ||
+    fail "groff failed on $page"
   [ -s "$work/groff.err" ] && fail "groff warns about $page: $(cat "$work/groff.err")"
   grep -q "tellwick-export $version" <<<"$rendered" || fail "the manual page does not name version $version"
   grep -q -- "--watch" <<<"$rendered" || fail "the manual page lacks the help's commands"
+  expect_list "the manual page's sections" "NAME,SYNOPSIS,DESCRIPTION,OPTIONS,EXIT STATUS,FILES,EXAMPLES,SEE ALSO" \
+    "$(grep -E '^[A-Z][A-Z ]+$' <<<"$rendered" | paste -sd, -)"
+  sed -n '/^EXIT STATUS$/,/^[A-Z]/p' <<<"$rendered" >"$work/exit-status"
+  for status in 0 1 2; do
+    grep -qE "^ +$status +[a-z]" "$work/exit-status" || fail "EXIT STATUS does not tell of status $status"
+  done
+  sed -n '/^EXAMPLES$/,/^[A-Z]/p' <<<"$rendered" >"$work/examples"
+  while read -r example; do
+    grep -qxF "       $example" "$work/examples" ||
+      fail "the manual page does not show the example as typed: $example"
+  done < <("$program" --help | sed -n '/^Examples:$/,$p' | sed -n 's/^  \(tellwick-export .*\)/\1/p')
   if command -v man >/dev/null; then
     man -l "$page" >/dev/null 2>"$work/man.err" || fail "man -l failed on $page: $(cat "$work/man.err")"
   fi
@@ -60,6 +78,13 @@ case "$kind" in
     # The guide's page stands alone: its pictures are inside it.
     grep -q '<meta charset="utf-8">' "$work/unpacked/guide-ja.html" || fail "guide-ja.html declares no charset"
     grep -q 'src="data:image/png;base64,' "$work/unpacked/guide-ja.html" || fail "guide-ja.html holds no picture"
+    # ... and reads in a browser as its Markdown means it.
+    python3 "$here/../guide/guide_page_test.py" "$work/unpacked/guide-ja.md" "$work/unpacked/guide-ja.html"
+    case $? in
+      0) ;;
+      77) browser_missing=1 ;;
+      *) fail "guide-ja.html does not read as guide-ja.md means it" ;;
+    esac
     # Windows 10 and 11 have these; nothing else may be needed beside the programs.
     system_dlls=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll
                   psapi.dll shell32.dll shlwapi.dll user32.dll uxtheme.dll version.dll ws2_32.dll "
@@ -72,6 +97,9 @@ case "$kind" in
           *) fail "$exe needs $dll, which Windows does not have" ;;
         esac
       done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
+      # Stripped, as the Linux program is: no debug sections, no symbol table.
+      x86_64-w64-mingw32-objdump -h "$file" | grep -q ' \.debug_' && fail "$exe ships its debug sections"
+      x86_64-w64-mingw32-objdump -t "$file" | grep -qx 'no symbols' || fail "$exe ships its symbol table"
       resource="$(x86_64-w64-mingw32-windres -i "$file" -O rc 2>/dev/null)"
       for line in "FILEVERSION ${version//./, }" "PRODUCTVERSION ${version//./, }" \
         "VALUE \"ProductName\", \"Tellwick\"" "VALUE \"ProductVersion\", \"$version\"" \
@@ -79,7 +107,21 @@ case "$kind" in
         grep -qF "$line" <<<"$resource" || fail "$exe: the version resource lacks $line"
       done
       grep -q 'VALUE "FileDescription", "[^"]' <<<"$resource" || fail "$exe: no FileDescription"
+      # Whose the program is, as LICENSE says.
+      copyright="$(grep -m 1 '^Copyright ' "$here/../../LICENSE")"
+      for line in "VALUE \"LegalCopyright\", \"$copyright\"" \
+        "VALUE \"CompanyName\", \"$(sed -E 's/^Copyright \([cC]\) [-0-9, ]+//' <<<"$copyright")\""; do
+        grep -qF "$line" <<<"$resource" || fail "$exe: the version resource lacks $line"
+      done
     done
+    # The window's version text: "Ver.", three parts with two digits each, and the fourth.
+    IFS=. read -r -a parts <<<"$version.0.0.0"
+    version_text="$(printf 'Ver.%02d.%02d.%02d.%d' "${parts[@]:0:4}")"
+    python3 - "$work/unpacked/tellwick.exe" "$version_text" <<'FIND' || fail "tellwick.exe does not hold $version_text"
+import sys
+# Whole: the terminating zero too, so that a longer text does not pass.
+sys.exit(0 if (sys.argv[2] + "\0").encode("utf-16-le") in open(sys.argv[1], "rb").read() else 1)
+FIND
     source "$here/../../scripts/wine-session.sh"
     wine_session_start "$windows_build"
     shown="$(cd "$work/unpacked" && wine tellwick-export.exe --version </dev/null 2>/dev/null | tr -d '\r')"
@@ -102,7 +144,7 @@ case "$kind" in
     readelf -lW "$program" | grep -q 'INTERP' && fail "the program needs a dynamic loader"
     readelf -dW "$program" | grep -q 'NEEDED' && fail "the program needs shared libraries"
     readelf -SW "$program" | grep -q '\.symtab' && fail "the program is not stripped"
-    check_manual "$folder/tellwick-export.1"
+    check_manual "$folder/tellwick-export.1" "$program"
     cmp -s "$folder/tellwick-export@.service" "$here/../../resources/linux/tellwick-export@.service" ||
       fail "the service differs from resources/linux"
     "$here/static_export_test.sh" "$program" "$native_program" "$chunkgen" "$version"
@@ -113,9 +155,18 @@ case "$kind" in
     deb="$dist/tellwick-export_${version}_amd64.deb"
     need_package "$deb"
     expect_list "$deb" "$(printf '%s\n' ./usr/bin/tellwick-export ./usr/lib/systemd/user/tellwick-export@.service \
-      ./usr/share/doc/tellwick-export/guide-ja.md ./usr/share/man/man1/tellwick-export.1.gz |
-      { cat; license_listed ./usr/share/doc/tellwick-export/LICENSE; } | sort)" \
+      ./usr/share/doc/tellwick-export/guide-ja.md ./usr/share/man/man1/tellwick-export.1.gz \
+      ./usr/share/doc/tellwick-export/copyright ./usr/share/doc/tellwick-export/changelog.gz \
+      ./usr/share/lintian/overrides/tellwick-export | sort)" \
       "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
+    # Debian's own check of a package: no error and no warning.
+    if command -v lintian >/dev/null; then
+      lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian" 2>&1 ||
+        fail "lintian finds fault with the package:
+$(grep -v 'running with root privileges' "$work/lintian")"
+    else
+      fail "lintian is not installed (scripts/install-deps.sh installs it)"
+    fi
     dpkg-deb -I "$deb" >"$work/info" || fail "dpkg-deb -I failed"
     for field in "Package: tellwick-export" "Version: $version" "Architecture: amd64"; do
       grep -qx " $field" "$work/info" || fail "the control fields lack $field"
@@ -124,9 +175,18 @@ case "$kind" in
     [ "$("$work/root/usr/bin/tellwick-export" --version)" = "tellwick-export $version" ] ||
       fail "/usr/bin/tellwick-export --version"
     gzip -dc "$work/root/usr/share/man/man1/tellwick-export.1.gz" >"$work/tellwick-export.1" || fail "the manual page"
-    check_manual "$work/tellwick-export.1"
+    check_manual "$work/tellwick-export.1" "$work/root/usr/bin/tellwick-export"
     grep -qx 'ExecStart=/usr/bin/tellwick-export --watch' "$work/root/usr/lib/systemd/user/tellwick-export@.service" ||
       fail "the service does not start /usr/bin/tellwick-export"
+    # The licence, whole, as the copyright file.
+    sed -n '/^Permission is hereby granted/,$p' "$here/../../LICENSE" >"$work/permission"
+    sed -n '/^License: Expat$/,$p' "$work/root/usr/share/doc/tellwick-export/copyright" | tail -n +2 |
+      sed -e 's/^ //' -e 's/^\.$//' | sed -n '/^Permission is hereby granted/,$p' >"$work/shipped-permission"
+    cmp -s "$work/permission" "$work/shipped-permission" || fail "the copyright file does not hold the licence"
+    grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$here/../../LICENSE")" \
+      "$work/root/usr/share/doc/tellwick-export/copyright" || fail "the copyright file names another holder"
+    gzip -dc "$work/root/usr/share/doc/tellwick-export/changelog.gz" | head -n 1 |
+      grep -qF "tellwick-export ($version) " || fail "the changelog's first entry is not version $version"
     ;;
   *)
     echo "usage: package_test.sh zip|tarball|deb DIST VERSION ..."
@@ -134,4 +194,6 @@ case "$kind" in
     ;;
 esac
 [ "$failures" -eq 0 ] || exit 1
+# Not a pass: what could not be checked without a browser was not checked.
+[ -n "${browser_missing:-}" ] && exit 77
 echo "$kind: as expected"

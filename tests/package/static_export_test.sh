@@ -85,9 +85,9 @@ for charset in utf8 sjis; do
   [ "$charset" = sjis ] && log="ログ"
   # An export file is named by the minute it was written in: the two runs
   # may fall on each side of a minute, so the files are paired by order.
-  # The folder's lock file stays, empty, after every export: it is no export.
-  mapfile -t ordinary_files < <(find "$work/$log" -type f ! -name .tellwick.lock 2>/dev/null | sort)
-  mapfile -t static_files < <(find "$jail/$log" -type f ! -name .tellwick.lock 2>/dev/null | sort)
+  # The folder's lock file and its record of owners (dot files) are no exports.
+  mapfile -t ordinary_files < <(find "$work/$log" -type f ! -name '.*' 2>/dev/null | sort)
+  mapfile -t static_files < <(find "$jail/$log" -type f ! -name '.*' 2>/dev/null | sort)
   [ "${#ordinary_files[@]}" -gt 0 ] || fail "$charset: the ordinary program wrote nothing into $log/"
   [ "${#static_files[@]}" -eq "${#ordinary_files[@]}" ] ||
     fail "$charset: the static program wrote ${#static_files[@]} files into $log/, not ${#ordinary_files[@]}"

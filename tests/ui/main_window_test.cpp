@@ -18,6 +18,7 @@
 #include "settings/settings.h"
 #include "support/debugger_capture.h"
 #include "support/main_window_fixture.h"
+#include "support/project_version.h"
 #include "ui/program_state.h"
 #include "support/message_pump.h"
 #include "support/screenshots.h"
@@ -45,12 +46,13 @@ TEST_F(MainWindowTest, ShowsTheVersionAndLabelsEachCharacterByItsNames) {
   std::string ini;
   for (const Case& c : cases) {
     add_character(c.folder);
-    ini += "[" + fs::path(c.folder).string() + "]\r\n" + c.names;
+    // Appended piece by piece: GCC 12 warns of a false overlap in "[" + ... here.
+    ini.append("[").append(fs::path(c.folder).string()).append("]\r\n").append(c.names);
   }
   write_settings(ini);
   ASSERT_NE(start(), nullptr);
 
-  EXPECT_EQ(text_of(IDC_VERSION_TEXT), L"Ver.15.06.20.0");
+  EXPECT_EQ(text_of(IDC_VERSION_TEXT), version_text_of_project());
   // List item i stands for table entry i, whatever order the folders were listed in.
   const std::vector<std::wstring> items = list_items();
   ASSERT_EQ(items.size(), std::size(cases));

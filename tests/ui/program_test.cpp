@@ -16,6 +16,7 @@
 #include "support/debugged_process.h"
 #include "support/environment.h"
 #include "support/main_window_fixture.h"
+#include "support/project_version.h"
 #include "support/tray_probe.h"
 #include "support/temp_dir.h"
 #include "ui/wide_text.h"
@@ -251,7 +252,7 @@ TEST_F(ProgramTest, ExportsWithTheExtractButtonAndRunsOnlyOnce) {
   const HWND window = wait_for_main_window(first);
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(wait_until_visible(window, true));
-  EXPECT_EQ(control_text(window, IDC_VERSION_TEXT), L"Ver.15.06.20.0");
+  EXPECT_EQ(control_text(window, IDC_VERSION_TEXT), version_text_of_project());
 
   select_character(window);
   ask_control(window, IDC_EXTRACT, BM_CLICK, 0, 0);  // answered when the export is done
