@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Makes the picture of the main window in the player's guide
-# (docs/images/main-window.png) from the real program under Wine, on a
+# Makes the pictures in the player's guide (docs/images/main-window.png and
+# docs/images/history-window.png) from the real program under Wine, on a
 # virtual display: a sample character with a name and server, one export,
-# and the window as it then shows. Needs the builds that scripts/run.sh makes.
+# the history window on the character's current log, and the main window as
+# it then shows. Needs the builds that scripts/run.sh makes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -28,8 +29,11 @@ printf '[%s]\r\nSERVER=Tonberry\r\nNAME=Tellwick Tester\r\n' "$character" >"$wor
 cd "$work"
 wine "$root/build/windows/src/ui/tellwick.exe" &
 tellwick_pid=$!
-wine "$root/build/windows/tools/tellwick-remote/tellwick-remote.exe" wait extract shot main-window.png exit
+wine "$root/build/windows/tools/tellwick-remote/tellwick-remote.exe" wait extract shot main-window.png history history-window.png \
+  exit
 wait "$tellwick_pid"
-# The window's few colours as a palette: a few kilobytes instead of hundreds.
-convert main-window.png -strip -colors 64 -define png:compression-level=9 "PNG8:$root/docs/images/main-window.png"
-echo "docs/images/main-window.png: $(wc -c <"$root/docs/images/main-window.png") bytes"
+for picture in main-window history-window; do
+  # The windows' few colours as a palette: a few kilobytes instead of hundreds.
+  convert "$picture.png" -strip -colors 64 -define png:compression-level=9 "PNG8:$root/docs/images/$picture.png"
+  echo "docs/images/$picture.png: $(wc -c <"$root/docs/images/$picture.png") bytes"
+done

@@ -5,6 +5,10 @@
 //     extract         presses the extract button; returns when the export is done
 //     status-log      prints the status log (UTF-8)
 //     shot FILE       writes a PNG picture of the window
+//     history FILE    presses the history button, waits until the history
+//                     window has read the current log, selects an entry,
+//                     writes a PNG picture of that window's inside (no
+//                     frame) and closes it
 //     exit            presses the exit button
 // Exit status: 0 when every step worked, 1 when one failed, 2 for bad usage.
 #include <windows.h>
@@ -19,6 +23,10 @@ namespace {
 constexpr int kExtractButton = 2525;
 constexpr int kStatusLog = 400;
 constexpr int kExitButton = 2;
+constexpr int kHistoryButton = 2526;
+constexpr int kHistoryEntryList = 3009;
+constexpr int kHistoryProgressBar = 3012;
+constexpr wchar_t kHistoryWindowClass[] = L"TellwickHistory";
 constexpr DWORD kWaitLimitMs = 60000;
 constexpr DWORD kWaitStepMs = 100;
 
@@ -62,6 +70,48 @@ bool press(HWND window, int button) {
   return true;
 }
 
+// The history window reads in the background; its progress bar hides when
+// the reading is done.
+HWND wait_for_loaded_history() {
+  for (DWORD waited = 0; waited < kWaitLimitMs; waited += kWaitStepMs) {
+    const HWND history = FindWindowW(kHistoryWindowClass, nullptr);
+    if (history != nullptr && IsWindowVisible(history) && !IsWindowVisible(GetDlgItem(history, kHistoryProgressBar))) {
+      return history;
+    }
+    Sleep(kWaitStepMs);
+  }
+  return nullptr;
+}
+
+// Keys, since a list view in another process takes no pointer: the entry's
+// full text then shows in the box below the list.
+void select_some_entry(HWND history) {
+  const HWND list = GetDlgItem(history, kHistoryEntryList);
+  for (int i = 0; i < 8; ++i) {
+    SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(list, WM_KEYUP, VK_DOWN, 0);
+  }
+  Sleep(500);
+}
+
+bool shoot_history(HWND window, const wchar_t* file) {
+  if (!press(window, kHistoryButton)) return false;
+  const HWND history = wait_for_loaded_history();
+  if (history == nullptr) {
+    std::fprintf(stderr, "tellwick-remote: the history window did not finish reading\n");
+    return false;
+  }
+  select_some_entry(history);
+  // Wholly on the screen and above every other window, the tray's too: the
+  // picture is what the screen shows there.
+  SetWindowPos(history, HWND_TOPMOST, 16, 16, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  SetForegroundWindow(history);
+  Sleep(500);
+  const bool saved = tellwick::shot::save_client_png(history, file);
+  SendMessageW(history, WM_CLOSE, 0, 0);
+  return saved;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -89,10 +139,13 @@ int wmain(int argc, wchar_t** argv) {
     } else if (step == L"shot" && i + 1 < argc) {
       SetForegroundWindow(window);
       ok = tellwick::shot::save_window_png(window, argv[++i]);
+    } else if (step == L"history" && i + 1 < argc) {
+      ok = shoot_history(window, argv[++i]);
     } else if (step == L"exit") {
       ok = press(window, kExitButton);
     } else {
-      std::fprintf(stderr, "usage: tellwick-remote wait | extract | status-log | shot FILE | exit ...\n");
+      std::fprintf(stderr,
+                   "usage: tellwick-remote wait | extract | status-log | shot FILE | history FILE | exit ...\n");
       return 2;
     }
     if (!ok) {

@@ -4,9 +4,10 @@
 
 namespace tellwick::shot {
 
-bool capture_window(HWND window, RgbImage& image) {
-  RECT area{};
-  if (!GetWindowRect(window, &area)) return false;
+namespace {
+
+// The screen's pixels in AREA, once the window has painted what it shows.
+bool capture_area(HWND window, const RECT& area, RgbImage& image) {
   const int width = area.right - area.left;
   const int height = area.bottom - area.top;
   if (width <= 0 || height <= 0) return false;
@@ -47,6 +48,24 @@ bool capture_window(HWND window, RgbImage& image) {
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
   return ok;
+}
+
+}  // namespace
+
+bool capture_window(HWND window, RgbImage& image) {
+  RECT area{};
+  return GetWindowRect(window, &area) && capture_area(window, area, image);
+}
+
+bool save_client_png(HWND window, const std::filesystem::path& path) {
+  RECT area{};
+  if (!GetClientRect(window, &area)) return false;
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  RgbImage image;
+  if (!capture_area(window, area, image)) return false;
+  std::error_code ignored;
+  std::filesystem::create_directories(path.parent_path(), ignored);
+  return write_png(path, image);
 }
 
 bool save_window_png(HWND window, const std::filesystem::path& path) {
