@@ -3,6 +3,8 @@
 #   tellwick-<version>-windows-x64.zip              the two Windows programs and the guide
 #   tellwick-export-<version>-linux-x86_64.tar.gz    the static exporter, its service, manual page,
 #                                                    install.sh and the guide
+# The guide goes everywhere with the files it links (its pictures), in the
+# same places relative to it, so that it reads whole wherever it is opened.
 #   tellwick-export_<version>_amd64.deb              the same for Debian and Ubuntu
 # The version is the one of the project() line in CMakeLists.txt. The
 # programs come from the presets' own build folders, build/native and
@@ -23,6 +25,19 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/native/CMakeCache.
 static_program="build/native/src/cli/static/tellwick-export"
 native_program="build/native/src/cli/tellwick-export"
 guide="docs/guide-ja.md"
+# The files the guide links by a relative path: not a web address, not a
+# heading of its own.
+mapfile -t guide_links < <(grep -oE '\]\([^)#:]+\)' "$guide" | sed -E 's/^\]\((.*)\)$/\1/' | sort -u)
+for link in "${guide_links[@]}"; do
+  [ -f "docs/$link" ] || { echo "package.sh: $guide links $link, which is not there" >&2; exit 1; }
+done
+# The guide and what it links, into the folder given.
+ship_guide() {
+  install -m 644 "$guide" "$1/"
+  for link in "${guide_links[@]}"; do
+    install -D -m 644 "docs/$link" "$1/$link"
+  done
+}
 license=(LICENSE)
 # Who answers for the Debian package, taken as Debian's own tools take it;
 # without them, a name under .invalid, reserved so that it can be no one's,
@@ -45,7 +60,8 @@ scripts/make-manual.sh "$native_program" "$stage/tellwick-export.1"
 # the folder.
 windows="$stage/windows"
 mkdir -p "$windows"
-cp build/windows/src/ui/tellwick.exe build/windows/src/cli/tellwick-export.exe "$guide" "${license[@]}" "$windows/"
+cp build/windows/src/ui/tellwick.exe build/windows/src/cli/tellwick-export.exe "${license[@]}" "$windows/"
+ship_guide "$windows"
 # The guide also as a page a double click opens, its pictures inside it
 # (Debian's Python, where python3-markdown is installed).
 /usr/bin/python3 scripts/render-guide.py "$guide" "$windows/guide-ja.html"
@@ -59,7 +75,8 @@ linux="$stage/$linux_name"
 mkdir -p "$linux"
 install -m 755 "$static_program" "$linux/tellwick-export"
 install -m 755 resources/linux/install.sh "$linux/install.sh"
-install -m 644 resources/linux/tellwick-export@.service "$stage/tellwick-export.1" "$guide" "${license[@]}" "$linux/"
+install -m 644 resources/linux/tellwick-export@.service "$stage/tellwick-export.1" "${license[@]}" "$linux/"
+ship_guide "$linux"
 stamp "$linux"
 tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner -cf - "$linux_name" | gzip -9n >"$dist/$linux_name.tar.gz"
 
@@ -77,7 +94,7 @@ grep -q '^ExecStart=/usr/bin/tellwick-export ' "$deb/usr/lib/systemd/user/tellwi
   exit 1
 }
 # Debian keeps the licence as its copyright file, beside a changelog.
-install -m 644 "$guide" "$doc/"
+ship_guide "$doc"
 scripts/debian-doc.sh "$doc" "$version" "$maintainer"
 # Static on purpose: the same program as the tarball's, which runs on any
 # x86-64 Linux; Debian's check is told so, with this reason.

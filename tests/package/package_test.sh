@@ -9,6 +9,7 @@
 #                                       an empty root, the manual page
 #   deb DIST VERSION                    the paths, the control fields, lintian, the manual page,
 #                                       the unit, the copyright file and the changelog
+# Each holds the guide with every file it links, beside it as it links it.
 # Skipped (77) when the package is not there, unless TELLWICK_PACKAGES_REQUIRED
 # is set, as the full test run sets it after making the packages.
 set -u
@@ -66,15 +67,33 @@ check_manual() {
   fi
 }
 license_listed() { printf '%s\n' "$@"; }
+# The files a guide links by a relative path (its pictures), one a line.
+guide_links() { grep -oE '\]\([^)#:]+\)' "$1" | sed -E 's/^\]\((.*)\)$/\1/' | sort -u; }
+# What the project's guide links, each under the prefix given, one a line.
+linked_from_guide() {
+  local link
+  guide_links "$here/../../docs/guide-ja.md" | while read -r link; do printf '%s%s\n' "$1" "$link"; done
+}
+# The shipped guide reads whole: each file it links is there beside it.
+check_guide_links() {
+  local guide="$1" link count=0
+  while read -r link; do
+    count=$((count + 1))
+    [ -f "$(dirname "$guide")/$link" ] || fail "$guide links $link, which the package does not hold beside it"
+  done < <(guide_links "$guide")
+  [ "$count" -gt 0 ] || fail "$guide links no picture"
+}
 
 case "$kind" in
   zip)
     windows_build="$(realpath "$4")"
     zip="$dist/tellwick-$version-windows-x64.zip"
     need_package "$zip"
-    expect_list "$zip" "$( (printf '%s\n' guide-ja.html guide-ja.md tellwick-export.exe tellwick.exe; license_listed LICENSE) | sort)" \
-      "$(unzip -Z1 "$zip" | sort)"
+    # Files only: the folders a zip may list on their own are no files.
+    expect_list "$zip" "$( (printf '%s\n' guide-ja.html guide-ja.md tellwick-export.exe tellwick.exe; license_listed LICENSE
+      linked_from_guide "") | sort)" "$(unzip -Z1 "$zip" | grep -v '/$' | sort)"
     unzip -q "$zip" -d "$work/unpacked" || fail "unzip failed"
+    check_guide_links "$work/unpacked/guide-ja.md"
     # The guide's page stands alone: its pictures are inside it.
     grep -q '<meta charset="utf-8">' "$work/unpacked/guide-ja.html" || fail "guide-ja.html declares no charset"
     grep -q 'src="data:image/png;base64,' "$work/unpacked/guide-ja.html" || fail "guide-ja.html holds no picture"
@@ -135,9 +154,11 @@ FIND
     tarball="$dist/$name.tar.gz"
     need_package "$tarball"
     expect_list "$tarball" "$( (printf "$name/%s\n" "" guide-ja.md install.sh tellwick-export tellwick-export.1 \
-      tellwick-export@.service; license_listed "$name/LICENSE") | sort)" "$(tar -tzf "$tarball" | sort)"
+      tellwick-export@.service; license_listed "$name/LICENSE"; linked_from_guide "$name/") | sort)" \
+      "$(tar -tzf "$tarball" | grep -v '/.\+/$' | sort)"
     tar -xzf "$tarball" -C "$work" || fail "tar failed"
     folder="$work/$name"
+    check_guide_links "$folder/guide-ja.md"
     program="$folder/tellwick-export"
     [ -x "$program" ] && [ -x "$folder/install.sh" ] || fail "tellwick-export and install.sh are not executable"
     # Static: no program interpreter, no dynamic section; stripped: no symbols.
@@ -154,10 +175,10 @@ FIND
   deb)
     deb="$dist/tellwick-export_${version}_amd64.deb"
     need_package "$deb"
-    expect_list "$deb" "$(printf '%s\n' ./usr/bin/tellwick-export ./usr/lib/systemd/user/tellwick-export@.service \
+    expect_list "$deb" "$( (printf '%s\n' ./usr/bin/tellwick-export ./usr/lib/systemd/user/tellwick-export@.service \
       ./usr/share/doc/tellwick-export/guide-ja.md ./usr/share/man/man1/tellwick-export.1.gz \
       ./usr/share/doc/tellwick-export/copyright ./usr/share/doc/tellwick-export/changelog.gz \
-      ./usr/share/lintian/overrides/tellwick-export | sort)" \
+      ./usr/share/lintian/overrides/tellwick-export; linked_from_guide ./usr/share/doc/tellwick-export/) | sort)" \
       "$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort)"
     # Debian's own check of a package: no error and no warning.
     if command -v lintian >/dev/null; then
@@ -172,6 +193,7 @@ $(grep -v 'running with root privileges' "$work/lintian")"
       grep -qx " $field" "$work/info" || fail "the control fields lack $field"
     done
     dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x failed"
+    check_guide_links "$work/root/usr/share/doc/tellwick-export/guide-ja.md"
     [ "$("$work/root/usr/bin/tellwick-export" --version)" = "tellwick-export $version" ] ||
       fail "/usr/bin/tellwick-export --version"
     gzip -dc "$work/root/usr/share/man/man1/tellwick-export.1.gz" >"$work/tellwick-export.1" || fail "the manual page"
