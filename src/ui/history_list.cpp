@@ -110,6 +110,13 @@ LRESULT draw_history_row(NMLVCUSTOMDRAW& draw, const HistorySession& session, co
 
 std::vector<std::uint32_t> selected_rows(HWND list) {
   std::vector<std::uint32_t> rows;
+  // Every row, as after Ctrl+A: asking for a million rows one by one takes seconds.
+  const LRESULT count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  if (count > 0 && SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0) == count) {
+    rows.resize(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<std::uint32_t>(i);
+    return rows;
+  }
   int row = -1;
   while ((row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, row, LVNI_SELECTED))) >= 0) {
     rows.push_back(static_cast<std::uint32_t>(row));
@@ -117,10 +124,27 @@ std::vector<std::uint32_t> selected_rows(HWND list) {
   return rows;
 }
 
+namespace {
+
+// Sets a state on every row at once. Wine's list view redraws row by row
+// while it does (22 s for 200,000 rows, 0.25 s without): it is told not to
+// draw until all are set.
+void set_every_row_state(HWND list, UINT state, UINT mask) {
+  LVITEMW every{};
+  every.stateMask = mask;
+  every.state = state;
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&every));
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(list, nullptr, TRUE);
+}
+
+}  // namespace
+
+void select_all_rows(HWND list) { set_every_row_state(list, LVIS_SELECTED, LVIS_SELECTED); }
+
 void select_only(HWND list, int row) {
-  LVITEMW none{};
-  none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  set_every_row_state(list, 0, LVIS_SELECTED | LVIS_FOCUSED);
   LVITEMW item{};
   item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
   item.state = LVIS_SELECTED | LVIS_FOCUSED;

@@ -46,4 +46,7 @@ std::vector<std::uint32_t> selected_rows(HWND list);
 // Selects just `row`, makes it the focused one and scrolls it into sight.
 void select_only(HWND list, int row);
 
+// Ctrl+A: every row selected, in about the time of one.
+void select_all_rows(HWND list);
+
 }  // namespace tellwick

@@ -829,10 +829,7 @@ bool history_window_message(MSG& message) {
       return true;
     }
     if (control && message.wParam == 'A' && in_list) {
-      LVITEMW all{};
-      all.stateMask = LVIS_SELECTED;
-      all.state = LVIS_SELECTED;
-      SendMessageW(focus, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
+      select_all_rows(focus);
       return true;
     }
   }
