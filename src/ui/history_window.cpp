@@ -727,7 +727,9 @@ HWND open_history_window(const std::u16string& character, const std::wstring& la
   load_source(window, *s, 0, static_cast<std::size_t>(-1));
   apply_filter(window, *s);
   start_worker(s->counter, window, kCountMail, count_job(s->sources));
+  // The kept text comes back selected, so that typing replaces it.
   SetFocus(item(window, kHistorySearchBox));
+  SendMessageW(item(window, kHistorySearchBox), EM_SETSEL, 0, -1);
   return window;
 }
 

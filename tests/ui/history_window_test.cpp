@@ -494,6 +494,17 @@ TEST_F(HistoryWindowUseTest, KeepsItsPlaceColumnsAndFilterAcrossARestart) {
   EXPECT_EQ(SendMessageW(control(kHistoryChannelBox), CB_GETCURSEL, 0, 0), tells);
   EXPECT_EQ(text(kHistorySearchBox), L"にち");
   EXPECT_EQ(rows(), 1);
+  EXPECT_EQ(text(kHistoryStatusLine).rfind(L"1件を表示 (全 4件)", 0), 0u) << text(kHistoryStatusLine);
+  // The kept text comes back selected: what is typed next replaces it.
+  EXPECT_EQ(GetFocus(), control(kHistorySearchBox));
+  DWORD from = 1, to = 0;
+  SendMessageW(control(kHistorySearchBox), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 2u);
+  PostMessageW(GetFocus(), WM_CHAR, L'二', 1);
+  pump_messages();
+  EXPECT_EQ(text(kHistorySearchBox), L"二");
+  EXPECT_EQ(rows(), 1);
   SendMessageW(history_, WM_CLOSE, 0, 0);
 
   // Damaged values give the defaults.
