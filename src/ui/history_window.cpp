@@ -40,6 +40,7 @@ constexpr std::size_t kSearchTextCapacity = 256;
 constexpr wchar_t kDefaultSaveName[] = L"履歴.txt";
 
 struct HistoryWindowState {
+  std::u16string character;  // its folder's name: one window each
   std::u16string character_folder;
   std::vector<HistorySource> sources;
   std::vector<std::wstring> source_names;   // as the hit list names them
@@ -414,6 +415,63 @@ void save_rows(HWND window, HistoryWindowState& s) {
 
 // ---- the window ----------------------------------------------------------------
 
+// The widths and heights the layout is made of, from the font the controls use.
+struct LayoutSizes {
+  int line = 0;  // a line of text
+  int row = 0;   // an edit box, a combo box or a button
+  int search_label = 0;
+  int search_all = 0;
+  int source_label = 0;
+  int source_min = 0;  // room for a counted session label
+  int channel_label = 0;
+  int channel = 0;
+  int save = 0;
+  int detail = 0;
+  int list_min = 0;  // the heading and a few rows
+};
+
+constexpr int kSearchBoxMinWidth = 120;
+constexpr int kListMinRows = 3;
+
+LayoutSizes layout_sizes(HWND window, const HistoryWindowState& s) {
+  const auto width_of = [&](const wchar_t* text) { return text_size(window, s.font, text).cx; };
+  const auto label_width = [&](int id) { return width_of(text_of(item(window, id)).c_str()) + 4; };
+  const auto button_width = [&](int id) { return width_of(text_of(item(window, id)).c_str()) + 24; };
+  LayoutSizes z;
+  z.line = text_size(window, s.font, L"0").cy;
+  z.row = z.line + 10;
+  z.search_label = label_width(kHistorySearchLabel);
+  z.search_all = button_width(kHistorySearchAllButton);
+  z.source_label = label_width(kHistorySourceLabel);
+  z.source_min = width_of(L"その他の記録 2024/05/01 21:07–05/02 01:10  1,234,567件") + 40;
+  z.channel_label = label_width(kHistoryChannelLabel);
+  z.channel = width_of(L"NPCDialogueAnnouncements") + 40;
+  z.save = button_width(kHistorySaveButton);
+  z.detail = z.line * kDetailLines + 8;
+  // A list row is a line and a little; the heading somewhat more.
+  z.list_min = (z.line + 12) + kListMinRows * (z.line + 6) + 6;
+  return z;
+}
+
+// The second row's controls leave the source box too narrow for its labels:
+// the channel and saving go on a row of their own.
+bool wraps_second_row(const LayoutSizes& z, int width) {
+  const int in_one_row =
+      kMargin + z.source_label + 2 + z.source_min + kGap + z.channel_label + 2 + z.channel + kGap + z.save + kMargin;
+  return width < in_one_row;
+}
+
+// The smallest client area where every control keeps its use: the rows
+// above wrapped, and the list still showing a few rows.
+SIZE minimum_client(const LayoutSizes& z) {
+  const int first = z.search_label + 2 + kSearchBoxMinWidth + kGap + z.search_all;
+  const int second = z.source_label + 2 + z.source_min;
+  const int third = z.channel_label + 2 + z.channel + kGap + z.save;
+  const int width = 2 * kMargin + std::max({first, second, third});
+  const int height = kMargin + 3 * z.row + 2 * kGap + kGap + z.list_min + kGap + z.detail + kGap + z.line + kMargin;
+  return SIZE{width, height};
+}
+
 void lay_out(HWND window) {
   HistoryWindowState* s = state_of(window);
   if (s == nullptr) return;
@@ -421,53 +479,59 @@ void lay_out(HWND window) {
   GetClientRect(window, &client);
   const int width = client.right;
   const int height = client.bottom;
-  const int line = text_size(window, s->font, L"0").cy;
-  const int row = line + 10;
-  const auto label_width = [&](int id) { return text_size(window, s->font, text_of(item(window, id)).c_str()).cx + 4; };
-  const auto button_width = [&](int id) {
-    return text_size(window, s->font, text_of(item(window, id)).c_str()).cx + 24;
-  };
+  const LayoutSizes z = layout_sizes(window, *s);
+  const int line = z.line;
+  const int row = z.row;
   const auto place = [&](int id, int x, int y, int w, int h) {
     MoveWindow(item(window, id), x, y, std::max(w, 0), std::max(h, 0), FALSE);
   };
-  const auto place_label = [&](int id, int x, int y) {
-    const int w = label_width(id);
+  const auto place_label = [&](int id, int x, int y, int w) {
     place(id, x, y + (row - line) / 2, w, line);
     return x + w + 2;
   };
 
   // First row: the search.
   int y = kMargin;
-  int x = place_label(kHistorySearchLabel, kMargin, y);
-  const int search_all = button_width(kHistorySearchAllButton);
-  place(kHistorySearchBox, x, y, width - kMargin - search_all - kGap - x, row);
-  place(kHistorySearchAllButton, width - kMargin - search_all, y, search_all, row);
+  int x = place_label(kHistorySearchLabel, kMargin, y, z.search_label);
+  place(kHistorySearchBox, x, y, width - kMargin - z.search_all - kGap - x, row);
+  place(kHistorySearchAllButton, width - kMargin - z.search_all, y, z.search_all, row);
 
-  // Second row: the source, the channel, saving.
+  // Second row: the source, the channel, saving; when narrow the source alone.
   y += row + kGap;
-  const int save = button_width(kHistorySaveButton);
-  const int channel_label = label_width(kHistoryChannelLabel);
-  const int channel = text_size(window, s->font, L"NPCDialogueAnnouncements").cx + 40;
-  x = place_label(kHistorySourceLabel, kMargin, y);
-  const int source = width - kMargin - save - kGap - channel - channel_label - 2 - kGap - x;
-  place(kHistorySourceBox, x, y, source, row * 12);
-  x += source + kGap;
-  x = place_label(kHistoryChannelLabel, x, y);
-  place(kHistoryChannelBox, x, y, channel, row * 16);
-  place(kHistorySaveButton, width - kMargin - save, y, save, row);
+  x = place_label(kHistorySourceLabel, kMargin, y, z.source_label);
+  if (wraps_second_row(z, width)) {
+    place(kHistorySourceBox, x, y, width - kMargin - x, row * 12);
+    y += row + kGap;
+    x = kMargin;
+  } else {
+    const int source = width - kMargin - z.save - kGap - z.channel - z.channel_label - 2 - kGap - x;
+    place(kHistorySourceBox, x, y, source, row * 12);
+    x += source + kGap;
+  }
+  x = place_label(kHistoryChannelLabel, x, y, z.channel_label);
+  place(kHistoryChannelBox, x, y, z.channel, row * 16);
+  place(kHistorySaveButton, width - kMargin - z.save, y, z.save, row);
 
   // The status line at the bottom, the detail pane above it, the list between.
   const int status_y = height - kMargin - line;
   // The bar at the end, so that the status line starts at the margin whether it shows or not.
   place(kHistoryStatusLine, kMargin, status_y, width - 2 * kMargin - kProgressWidth - kGap, line);
   place(kHistoryProgressBar, width - kMargin - kProgressWidth, status_y, kProgressWidth, line);
-  const int detail_height = line * kDetailLines + 8;
-  const int detail_y = status_y - kGap - detail_height;
-  place(kHistoryDetailBox, kMargin, detail_y, width - 2 * kMargin, detail_height);
+  const int detail_y = status_y - kGap - z.detail;
+  place(kHistoryDetailBox, kMargin, detail_y, width - 2 * kMargin, z.detail);
   const int list_y = y + row + kGap;
   place(kHistoryEntryList, kMargin, list_y, width - 2 * kMargin, detail_y - kGap - list_y);
   place(kHistoryHitList, kMargin, list_y, width - 2 * kMargin, detail_y - kGap - list_y);
   InvalidateRect(window, nullptr, TRUE);
+}
+
+POINT minimum_window_size(HWND window, const HistoryWindowState& s) {
+  const SIZE inside = minimum_client(layout_sizes(window, s));
+  RECT frame{0, 0, inside.cx, inside.cy};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+  return POINT{std::max<int>(frame.right - frame.left, kHistoryWindowMinWidth),
+               std::max<int>(frame.bottom - frame.top, kHistoryWindowMinHeight)};
 }
 
 HFONT message_font() {
@@ -527,6 +591,8 @@ void keep_settings(HWND window, HistoryWindowState& s) {
     changed.top = r.top;
     changed.width = std::clamp<int>(r.right - r.left, kHistoryWindowMinWidth, kHistoryWindowMaxSize);
     changed.height = std::clamp<int>(r.bottom - r.top, kHistoryWindowMinHeight, kHistoryWindowMaxSize);
+    // Minimized from maximized, it would come back maximized.
+    changed.maximized = IsZoomed(window) || (IsIconic(window) && (placement.flags & WPF_RESTORETOMAXIMIZED));
   }
   for (int c = 0; c < kHistoryColumnCount; ++c) {
     const int w = static_cast<int>(SendMessageW(item(window, kHistoryEntryList), LVM_GETCOLUMNWIDTH, c, 0));
@@ -650,7 +716,10 @@ LRESULT CALLBACK history_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_SIZE: lay_out(window); return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-      limits->ptMinTrackSize = POINT{kHistoryWindowMinWidth, kHistoryWindowMinHeight};
+      // Before its controls exist the window has no size of its own to keep.
+      limits->ptMinTrackSize = item(window, kHistorySaveButton) != nullptr
+                                   ? minimum_window_size(window, *s)
+                                   : POINT{kHistoryWindowMinWidth, kHistoryWindowMinHeight};
       return 0;
     }
     case WM_COMMAND: on_command(window, *s, LOWORD(wparam), HIWORD(wparam)); return 0;
@@ -701,11 +770,56 @@ BOOL CALLBACK close_one(HWND window, LPARAM) {
   return TRUE;
 }
 
+struct CharacterWindow {
+  const std::u16string* character = nullptr;
+  HWND window = nullptr;
+};
+
+BOOL CALLBACK find_character_window(HWND window, LPARAM found_at) {
+  auto& found = *reinterpret_cast<CharacterWindow*>(found_at);
+  if (!is_history_window(window)) return TRUE;
+  const HistoryWindowState* s = state_of(window);
+  if (s == nullptr || s->character != *found.character) return TRUE;
+  found.window = window;
+  return FALSE;
+}
+
+HWND history_window_of(const std::u16string& character) {
+  CharacterWindow found;
+  found.character = &character;
+  EnumThreadWindows(GetCurrentThreadId(), find_character_window, reinterpret_cast<LPARAM>(&found));
+  return found.window;
+}
+
+// A kept place whose title bar lies on no screen there is now (a monitor
+// taken away, its arrangement changed) is moved onto the nearest one's work
+// area, made smaller if it is larger than that.
+RECT on_a_screen(RECT place) {
+  const int caption = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  const RECT title_bar{place.left, place.top, place.right, place.top + caption};
+  if (MonitorFromRect(&title_bar, MONITOR_DEFAULTTONULL) != nullptr) return place;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromRect(&place, MONITOR_DEFAULTTONEAREST), &monitor)) return place;
+  const RECT& work = monitor.rcWork;
+  const int width = std::min<int>(place.right - place.left, work.right - work.left);
+  const int height = std::min<int>(place.bottom - place.top, work.bottom - work.top);
+  const int left = std::clamp<int>(place.left, work.left, work.right - width);
+  const int top = std::clamp<int>(place.top, work.top, work.bottom - height);
+  return RECT{left, top, left + width, top + height};
+}
+
 }  // namespace
 
 HWND open_history_window(const std::u16string& character, const std::wstring& label) {
   if (!register_class()) return nullptr;
+  if (const HWND open = history_window_of(character); open != nullptr) {
+    if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
+    SetForegroundWindow(open);
+    return open;
+  }
   auto state = std::make_unique<HistoryWindowState>();
+  state->character = character;
   state->character_folder = game_user_folder_path(character.c_str());
   bool listed = false;
   state->sources = history_sources(character, state->character_folder, settings().log_folder,
@@ -715,15 +829,24 @@ HWND open_history_window(const std::u16string& character, const std::wstring& la
   const HistoryWindowSettings& k = state->kept;
   const std::wstring title = std::wstring(kHistoryTitle) + L" - " + label;
   HistoryWindowState* s = state.release();
-  const HWND window =
-      CreateWindowExW(WS_EX_CONTROLPARENT, kHistoryWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                      k.has_place ? k.left : CW_USEDEFAULT, k.has_place ? k.top : CW_USEDEFAULT, k.width, k.height,
-                      nullptr, nullptr, GetModuleHandleW(nullptr), s);
+  const RECT place = on_a_screen(RECT{k.left, k.top, k.left + k.width, k.top + k.height});
+  const HWND window = CreateWindowExW(
+      WS_EX_CONTROLPARENT, kHistoryWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+      k.has_place ? place.left : CW_USEDEFAULT, k.has_place ? place.top : CW_USEDEFAULT, place.right - place.left,
+      place.bottom - place.top, nullptr, nullptr, GetModuleHandleW(nullptr), s);
   if (window == nullptr) {
     delete s;
     return nullptr;
   }
-  ShowWindow(window, SW_SHOW);
+  // A size kept from a smaller font, or a smaller limit, grows to what the controls need.
+  RECT made{};
+  GetWindowRect(window, &made);
+  const POINT least = minimum_window_size(window, *s);
+  if (made.right - made.left < least.x || made.bottom - made.top < least.y) {
+    SetWindowPos(window, nullptr, 0, 0, std::max<int>(made.right - made.left, least.x),
+                 std::max<int>(made.bottom - made.top, least.y), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowWindow(window, k.maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
   load_source(window, *s, 0, static_cast<std::size_t>(-1));
   apply_filter(window, *s);
   start_worker(s->counter, window, kCountMail, count_job(s->sources));

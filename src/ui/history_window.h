@@ -38,8 +38,9 @@ constexpr wchar_t kSearchAllText[] = L"すべての記録を検索";
 constexpr wchar_t kSaveText[] = L"テキストで保存…";
 constexpr wchar_t kOneSenderText[] = L"この発言者だけ";
 
-// Opens the window on the character's current log. `character` is its
-// folder name, `label` what the character list shows for it.
+// Opens the window on the character's current log, or brings the one open
+// for the character forward. `character` is its folder name, `label` what
+// the character list shows for it.
 HWND open_history_window(const std::u16string& character, const std::wstring& label);
 
 // Offers a message of the thread's loop to a history window: its keys

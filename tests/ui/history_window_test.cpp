@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -607,6 +608,134 @@ TEST_F(HistoryWindowUseTest, NamesAFileThatCannotBeReadAndShowsTheRest) {
   EXPECT_EQ(rows(), 3);
   EXPECT_EQ(text(kHistoryStatusLine).find(L"cannot be read"), std::wstring::npos);
   CloseHandle(holder);
+}
+
+int history_windows() {
+  int count = 0;
+  for (HWND w = FindWindowExW(nullptr, nullptr, kHistoryWindowClass, nullptr); w != nullptr;
+       w = FindWindowExW(nullptr, w, kHistoryWindowClass, nullptr)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(HistoryWindowUseTest, OneWindowPerCharacterBroughtForward) {
+  add_character(u"FFXIV_CHR0040000009F8E7D6C");
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  const HWND first = history_;
+  ASSERT_TRUE(wait_loaded());
+
+  // 履歴 again for the same character: the open window, restored and in front.
+  ShowWindow(first, SW_MINIMIZE);
+  SetForegroundWindow(window_);
+  pump_messages();
+  ASSERT_EQ(open_history(), first);
+  EXPECT_EQ(history_windows(), 1);
+  EXPECT_FALSE(IsIconic(first));
+  EXPECT_EQ(GetForegroundWindow(), first);
+
+  // Another character has a window of its own.
+  const std::vector<std::wstring> items = list_items();
+  const auto other = std::find_if(items.begin(), items.end(),
+                                  [](const std::wstring& i) { return i.find(L"9F8E7D6C") != std::wstring::npos; });
+  ASSERT_NE(other, items.end());
+  select_item(static_cast<int>(other - items.begin()));
+  click_button(window_, IDC_HISTORY);
+  pump_messages();
+  EXPECT_EQ(history_windows(), 2);
+}
+
+TEST_F(HistoryWindowUseTest, OpensOnAScreenThatExistsAndKeepsItsMaximizedState) {
+  // A place kept on a monitor that is gone.
+  write_settings("[History]\r\nLEFT=-20000\r\nTOP=9000\r\nWIDTH=700\r\nHEIGHT=480\r\n");
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  RECT place{};
+  GetWindowRect(history_, &place);
+  const HMONITOR monitor = MonitorFromRect(&place, MONITOR_DEFAULTTONULL);
+  ASSERT_NE(monitor, nullptr);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(monitor, &info);
+  EXPECT_GE(place.left, info.rcWork.left);
+  EXPECT_GE(place.top, info.rcWork.top);
+  EXPECT_LE(place.right, info.rcWork.right);
+  EXPECT_LE(place.bottom, info.rcWork.bottom);
+  EXPECT_EQ(place.right - place.left, 700);
+
+  // Maximized it comes back maximized, and restored at its own place. The
+  // state is looked at before any more messages run: without a window
+  // manager Wine's X11 driver takes a maximized window back to its normal
+  // size once it reads the X server's events.
+  MoveWindow(history_, 30, 40, 640, 450, TRUE);
+  pump_messages();
+  ShowWindow(history_, SW_MAXIMIZE);
+  ASSERT_TRUE(IsZoomed(history_));
+  SendMessageW(history_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(setting(u"History", u"MAXIMIZED"), L"1");
+  EXPECT_EQ(setting(u"History", u"WIDTH"), L"640");
+  ASSERT_NE(open_history(false), nullptr);
+  EXPECT_TRUE(IsZoomed(history_));
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(history_, &placement);
+  EXPECT_EQ(placement.rcNormalPosition.left, 30);
+  EXPECT_EQ(placement.rcNormalPosition.top, 40);
+  EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 640);
+  ShowWindow(history_, SW_RESTORE);
+  SendMessageW(history_, WM_CLOSE, 0, 0);
+  pump_messages();
+  EXPECT_EQ(setting(u"History", u"MAXIMIZED"), L"0");
+  ASSERT_NE(open_history(false), nullptr);
+  EXPECT_FALSE(IsZoomed(history_));
+  pump_messages();
+}
+
+bool overlap(const RECT& a, const RECT& b) {
+  RECT both{};
+  return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+TEST_F(HistoryWindowUseTest, EverySizeAllowedKeepsEveryControlUsable) {
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  const int controls[] = {kHistorySearchLabel,  kHistorySearchBox,  kHistorySearchAllButton, kHistorySourceLabel,
+                          kHistorySourceBox,    kHistoryChannelLabel, kHistoryChannelBox,    kHistorySaveButton,
+                          kHistoryEntryList,    kHistoryDetailBox,  kHistoryStatusLine};
+  // The smallest size it takes (it refuses a smaller one), the size it
+  // was too narrow at, and a large one.
+  const SIZE sizes[] = {{1, 1}, {600, 420}, {1200, 760}};
+  for (const SIZE& size : sizes) {
+    SCOPED_TRACE(size.cx);
+    MoveWindow(history_, 0, 0, size.cx, size.cy, TRUE);
+    pump_messages();
+    RECT client{};
+    GetClientRect(history_, &client);
+    std::vector<RECT> places;
+    for (const int id : controls) {
+      RECT r{};
+      GetWindowRect(control(id), &r);
+      MapWindowPoints(nullptr, history_, reinterpret_cast<POINT*>(&r), 2);
+      if (id == kHistorySourceBox || id == kHistoryChannelBox) {  // their drop-down part aside
+        r.bottom = r.top + 1;
+      }
+      EXPECT_GE(r.left, 0) << id;
+      EXPECT_GE(r.top, 0) << id;
+      EXPECT_LE(r.right, client.right) << id;
+      EXPECT_LE(r.bottom, client.bottom) << id;
+      EXPECT_GT(r.right - r.left, 0) << id;
+      for (std::size_t i = 0; i < places.size(); ++i) EXPECT_FALSE(overlap(places[i], r)) << controls[i] << " " << id;
+      places.push_back(r);
+    }
+    // The source box has room for a counted label; the list shows rows.
+    RECT source{};
+    GetWindowRect(control(kHistorySourceBox), &source);
+    EXPECT_GE(source.right - source.left, 280);
+    EXPECT_GE(SendMessageW(control(kHistoryEntryList), LVM_GETCOUNTPERPAGE, 0, 0), 3);
+  }
 }
 
 // Long enough that its reading is under way when the first rows show.
