@@ -46,4 +46,8 @@ std::vector<std::uint32_t> selected_rows(HWND list);
 // Selects just `row`, makes it the focused one and scrolls it into sight.
 void select_only(HWND list, int row);
 
+// Selects just `rows` (in order) and focuses `focused` (none when negative),
+// scrolling it into sight.
+void select_rows(HWND list, const std::vector<std::uint32_t>& rows, int focused);
+
 }  // namespace tellwick

@@ -73,6 +73,7 @@ struct HistoryWindowState {
   LocalTimeCache cache;
   HFONT font = nullptr;
   bool quiet = false;  // controls set by the window itself: no filter change
+  bool reselecting = false;  // the list's selection set again row by row: one detail at the end
 };
 
 HistoryWindowState* state_of(HWND window) {
@@ -192,7 +193,29 @@ void show_progress(HWND window, const WorkerMail& mail, bool working) {
 
 // ---- filters ----------------------------------------------------------------
 
+// The rows of `entries` among those the view shows now, in order.
+std::vector<std::uint32_t> rows_of_entries(const SessionView& view, const std::vector<std::uint32_t>& entries) {
+  std::vector<std::uint32_t> rows;
+  for (const std::uint32_t entry : entries) {
+    const auto at = std::lower_bound(view.shown.begin(), view.shown.end(), entry);
+    if (at != view.shown.end() && *at == entry) rows.push_back(static_cast<std::uint32_t>(at - view.shown.begin()));
+  }
+  return rows;
+}
+
+// A row number means another entry once the filter changes: the selection
+// goes with its entries, and those hidden now leave it.
 void apply_filter(HWND window, HistoryWindowState& s) {
+  const HWND list = item(window, kHistoryEntryList);
+  const std::vector<std::uint32_t> before = selected_rows(list);
+  std::vector<std::uint32_t> selected;
+  for (const std::uint32_t row : before) {
+    if (row < s.view.shown.size()) selected.push_back(s.view.shown[row]);
+  }
+  const int focused_row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  const bool had_focus = focused_row >= 0 && static_cast<std::size_t>(focused_row) < s.view.shown.size();
+  const std::uint32_t focused_entry = had_focus ? s.view.shown[focused_row] : 0;
+
   ViewFilter filter;
   filter.one_sender = s.one_sender;
   filter.sender = s.sender;
@@ -203,6 +226,18 @@ void apply_filter(HWND window, HistoryWindowState& s) {
   filter.channels = chosen.channels;
   filter.text = utf8_of_wide(text_of(item(window, kHistorySearchBox)));
   set_view_filter(s.view, s.session, filter);
+
+  SendMessageW(list, LVM_SETITEMCOUNT, s.view.shown.size(), 0);
+  const std::vector<std::uint32_t> rows = rows_of_entries(s.view, selected);
+  int focus = -1;
+  if (had_focus) {
+    const std::vector<std::uint32_t> focused = rows_of_entries(s.view, {focused_entry});
+    if (!focused.empty()) focus = static_cast<int>(focused.front());
+  }
+  if (focus < 0 && !rows.empty()) focus = static_cast<int>(rows.front());
+  s.reselecting = true;
+  select_rows(list, rows, focus);
+  s.reselecting = false;
   show_rows(window, s, false);
 }
 
@@ -662,7 +697,9 @@ LRESULT on_notify(HWND window, HistoryWindowState& s, NMHDR& header) {
     }
     case NM_CUSTOMDRAW: return draw_history_row(reinterpret_cast<NMLVCUSTOMDRAW&>(header), session, &rows);
     case LVN_ITEMCHANGED:
-    case LVN_ODSTATECHANGED: show_detail(window, s); return 0;
+    case LVN_ODSTATECHANGED:
+      if (!s.reselecting) show_detail(window, s);
+      return 0;
     case NM_DBLCLK:
     case NM_RETURN:
       if (hits) open_hit(window, s);

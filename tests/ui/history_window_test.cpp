@@ -409,6 +409,48 @@ TEST_F(HistoryWindowUseTest, CopiesTheSelectedRowsAsTheReadingPrintsThem) {
   EXPECT_EQ(clipboard_text(), lines[0] + lines[3]);
 }
 
+TEST_F(HistoryWindowUseTest, TheSelectionFollowsItsEntriesThroughAFilterChange) {
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  const std::vector<std::wstring> lines = printed_lines(character_folder());
+  ASSERT_EQ(lines.size(), 4u);
+
+  struct Case {
+    std::vector<std::uint32_t> selected;  // rows with no filter, the entries themselves
+    const wchar_t* search;
+    std::vector<std::uint32_t> expected;  // rows once filtered
+    std::wstring detail;
+  } cases[] = {
+      {{3}, L"hello", {1}, L"2014-03-05 18:56:24 [Party] Aaa Bbb\r\nParty HELLO"},
+      {{1, 3}, L"hello", {1}, L"2014-03-05 18:56:24 [Party] Aaa Bbb\r\nParty HELLO"},
+      {{0, 3}, L"hello", {0, 1}, L"2014-03-05 18:55:24 [Say] Aaa Bbb\r\nhello"},
+      {{1}, L"hello", {}, L""},  // hidden: nothing is selected
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.selected));
+    SetWindowTextW(control(kHistorySearchBox), L"");
+    pump_messages();
+    ASSERT_EQ(rows(), 4);
+    select_rows(control(kHistoryEntryList), c.selected, static_cast<int>(c.selected.front()));
+    pump_messages();
+    SetWindowTextW(control(kHistorySearchBox), c.search);
+    pump_messages();
+    EXPECT_EQ(selected_rows(control(kHistoryEntryList)), c.expected);
+    EXPECT_EQ(text(kHistoryDetailBox), c.detail);
+  }
+
+  // What is copied is the entry selected, not the row number's new entry.
+  SetWindowTextW(control(kHistorySearchBox), L"");
+  pump_messages();
+  select_row(3);
+  SetWindowTextW(control(kHistorySearchBox), L"hello");
+  pump_messages();
+  SetFocus(control(kHistoryEntryList));
+  press_control_key(history_, 'C');
+  EXPECT_EQ(clipboard_text(), lines[3]);
+}
+
 TEST_F(HistoryWindowUseTest, SavesTheRowsShownAsUtf8ButNeverIntoTheGameFolder) {
   ASSERT_NE(start(), nullptr);
   ASSERT_NE(open_history(), nullptr);
