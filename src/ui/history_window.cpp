@@ -30,6 +30,10 @@ constexpr UINT kLoadMail = WM_APP + 1;
 constexpr UINT kCountMail = WM_APP + 2;
 constexpr UINT kSearchMail = WM_APP + 3;
 
+// The current log is looked at this often for what the game has written since.
+constexpr UINT_PTR kFollowTimer = 1;
+constexpr UINT kFollowMs = 1500;
+
 constexpr int kMargin = 8;
 constexpr int kGap = 6;
 constexpr int kDetailLines = 4;
@@ -50,6 +54,8 @@ struct HistoryWindowState {
   HistorySession session;
   SessionView view;
   bool loading = false;
+  bool refreshing = false;              // reading what was added after the entries held, quietly
+  std::vector<std::uint64_t> stamp;     // the source's files when its reading began
   std::size_t pending_entry = static_cast<std::size_t>(-1);  // to select once it is read
 
   HistorySession hits;
@@ -274,6 +280,8 @@ void load_source(HWND window, HistoryWindowState& s, std::size_t index, std::siz
   s.source = index;
   s.pending_entry = pending_entry;
   s.loading = true;
+  s.refreshing = false;
+  s.stamp = source_stamp(s.sources[index]);
   s.showing_hits = false;
   ShowWindow(item(window, kHistoryHitList), SW_HIDE);
   ShowWindow(item(window, kHistoryEntryList), SW_SHOW);
@@ -284,18 +292,61 @@ void load_source(HWND window, HistoryWindowState& s, std::size_t index, std::siz
   start_worker(s.loader, window, kLoadMail, load_job(s.sources[index]));
 }
 
+// Reads again what the shown source holds after the entries the window
+// has, keeping the list's place: for the game writing on, and for F5.
+void refresh_source(HWND window, HistoryWindowState& s) {
+  if (s.loading || s.refreshing || s.showing_hits) return;
+  HeldEntries held;
+  held.count = s.session.count;
+  if (held.count > 0) {
+    const SessionEntry& last = session_entry(s.session, held.count - 1);
+    held.last_time = last.time;
+    held.last_code = last.code;
+  }
+  s.refreshing = true;
+  s.stamp = source_stamp(s.sources[s.source]);
+  s.messages.clear();
+  start_worker(s.loader, window, kLoadMail, load_job(s.sources[s.source], held));
+}
+
+void follow_the_game(HWND window, HistoryWindowState& s) {
+  if (s.source != 0 || s.loading || s.refreshing || s.showing_hits) return;
+  if (source_stamp(s.sources[0]) != s.stamp) refresh_source(window, s);
+}
+
+bool last_row_in_sight(HWND list) {
+  const LRESULT count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  const LRESULT top = SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
+  const LRESULT page = SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0);
+  return count == 0 || top + page >= count;
+}
+
 void take_load_mail(HWND window, HistoryWindowState& s) {
   WorkerMail mail;
   if (!take_mail(s.loader, mail)) return;
+  if (mail.replaced) {
+    // Not what the window holds continued: the whole source anew.
+    load_source(window, s, s.source, static_cast<std::size_t>(-1));
+    apply_filter(window, s);
+    return;
+  }
+  const HWND list = item(window, kHistoryEntryList);
+  // A player at the end follows the new rows; anywhere else the view stays.
+  const bool follow = s.refreshing && last_row_in_sight(list);
+  const std::size_t rows_before = s.view.shown.size();
   append_session(s.session, mail.entries);
   extend_view(s.view, s.session);
   s.messages.insert(s.messages.end(), mail.messages.begin(), mail.messages.end());
   if (mail.finished) {
     s.loading = false;
+    s.refreshing = false;
     stop_worker(s.loader);
     if (s.source == 0) set_source_label(window, s, 0, wide(counted_label(utf16(kSourceCurrentLog), s.session.count)));
   }
   if (!s.showing_hits) show_rows(window, s, true);
+  if (follow && !s.showing_hits && s.view.shown.size() > rows_before) {
+    SendMessageW(list, LVM_ENSUREVISIBLE, s.view.shown.size() - 1, FALSE);
+  }
   show_progress(window, mail, s.loading || s.searching);
   if (s.pending_entry < s.session.count && !s.showing_hits) {
     const auto at = std::lower_bound(s.view.shown.begin(), s.view.shown.end(), s.pending_entry);
@@ -765,7 +816,11 @@ LRESULT CALLBACK history_window_proc(HWND window, UINT message, WPARAM wparam, L
     case kLoadMail: take_load_mail(window, *s); return 0;
     case kCountMail: take_count_mail(window, *s); return 0;
     case kSearchMail: take_search_mail(window, *s); return 0;
+    case WM_TIMER:
+      if (wparam == kFollowTimer) follow_the_game(window, *s);
+      return 0;
     case WM_DESTROY:
+      KillTimer(window, kFollowTimer);
       // Closing ends the reading at once; what it had read goes with the window.
       stop_worker(s->loader);
       stop_worker(s->counter);
@@ -887,6 +942,7 @@ HWND open_history_window(const std::u16string& character, const std::wstring& la
   load_source(window, *s, 0, static_cast<std::size_t>(-1));
   apply_filter(window, *s);
   start_worker(s->counter, window, kCountMail, count_job(s->sources));
+  SetTimer(window, kFollowTimer, kFollowMs, nullptr);
   // The kept text comes back selected, so that typing replaces it.
   SetFocus(item(window, kHistorySearchBox));
   SendMessageW(item(window, kHistorySearchBox), EM_SETSEL, 0, -1);
@@ -903,6 +959,10 @@ bool history_window_message(MSG& message) {
     const bool control = GetKeyState(VK_CONTROL) < 0;
     const HWND focus = GetFocus();
     const bool in_list = focus == item(window, kHistoryEntryList) || focus == item(window, kHistoryHitList);
+    if (message.wParam == VK_F5) {
+      refresh_source(window, *s);
+      return true;
+    }
     if (control && message.wParam == 'F') {
       SetFocus(item(window, kHistorySearchBox));
       SendMessageW(item(window, kHistorySearchBox), EM_SETSEL, 0, -1);

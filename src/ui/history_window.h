@@ -44,7 +44,7 @@ constexpr wchar_t kOneSenderText[] = L"この発言者だけ";
 HWND open_history_window(const std::u16string& character, const std::wstring& label);
 
 // Offers a message of the thread's loop to a history window: its keys
-// (Ctrl+F, Esc, Ctrl+C, Ctrl+A) and its dialog keys (Tab). True when taken.
+// (Ctrl+F, Esc, Ctrl+C, Ctrl+A, F5) and its dialog keys (Tab). True when taken.
 bool history_window_message(MSG& message);
 
 // Closes every history window, stopping their work: at the program's end.

@@ -652,6 +652,67 @@ TEST_F(HistoryWindowUseTest, NamesAFileThatCannotBeReadAndShowsTheRest) {
   CloseHandle(holder);
 }
 
+std::vector<Entry> said_lines(std::uint32_t first, std::uint32_t count) {
+  std::vector<Entry> entries;
+  for (std::uint32_t i = first; i < first + count; ++i) {
+    entries.push_back({kFirstEntryTime + i, 0x000A, ":Aaa Bbb:line " + std::to_string(i)});
+  }
+  return entries;
+}
+
+int top_row(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)); }
+bool last_row_shown(HWND list) {
+  const LRESULT count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  return SendMessageW(list, LVM_GETTOPINDEX, 0, 0) + SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0) >= count;
+}
+
+TEST_F(HistoryWindowUseTest, TheCurrentLogFollowsTheGameAndF5ReadsTheSourceAgain) {
+  write_chunk(character(), 0, chunk_bytes(0, said_lines(0, 200)), file_time_of_unix(kFirstEntryTime));
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  ASSERT_EQ(rows(), 200);
+  const HWND list = control(kHistoryEntryList);
+
+  // Scrolled to the top with a row selected: the new rows come, the view stays.
+  select_row(10);
+  SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
+  ASSERT_FALSE(last_row_shown(list));
+  write_chunk(character(), 1, chunk_bytes(200, said_lines(200, 5)), file_time_of_unix(kFirstEntryTime + 300));
+  ASSERT_TRUE(pump_until([&] { return rows() == 205; }, 10000)) << rows();
+  EXPECT_EQ(cell(204, 3), L"line 204");
+  EXPECT_EQ(top_row(list), 0);
+  EXPECT_EQ(selected_rows(list), (std::vector<std::uint32_t>{10}));
+  EXPECT_EQ(combo_items(kHistorySourceBox).front(), L"現在のログ  205件");
+
+  // At the end, the view follows the new rows.
+  SendMessageW(list, LVM_ENSUREVISIBLE, 204, FALSE);
+  write_chunk(character(), 2, chunk_bytes(205, said_lines(205, 40)), file_time_of_unix(kFirstEntryTime + 400));
+  ASSERT_TRUE(pump_until([&] { return rows() == 245; }, 10000)) << rows();
+  EXPECT_TRUE(last_row_shown(list));
+  EXPECT_EQ(selected_rows(list), (std::vector<std::uint32_t>{10}));
+
+  // Another series begun in its place: read again whole.
+  fs::remove(character() / "log" / "00000001.log");
+  fs::remove(character() / "log" / "00000002.log");
+  write_chunk(character(), 0, chunk_bytes(0, said_lines(1000, 3)), file_time_of_unix(kFirstEntryTime + 2000));
+  ASSERT_TRUE(pump_until([&] { return rows() == 3 && !loading(); }, 10000)) << rows();
+  EXPECT_EQ(cell(0, 3), L"line 1000");
+
+  // F5 reads the source shown again: an export file written on.
+  choose(kHistorySourceBox, 1);
+  ASSERT_TRUE(wait_loaded());
+  ASSERT_EQ(rows(), 3);
+  const fs::path newer = work_ / "log" / "2014.03.05.2107.log";
+  const std::string more = "5316F48C000E:Ggg:one\r\n5316F48D000E:Ggg:two\r\n5316F48E000E:Ggg:hello three\r\n"
+                           "5316F48F000E:Ggg:four\r\n";
+  write_bytes(newer, std::vector<unsigned char>(more.begin(), more.end()));
+  SetFocus(list);
+  press_key(history_, VK_F5);
+  ASSERT_TRUE(pump_until([&] { return rows() == 4; }, 10000)) << rows();
+  EXPECT_EQ(cell(3, 3), L"four");
+}
+
 int history_windows() {
   int count = 0;
   for (HWND w = FindWindowExW(nullptr, nullptr, kHistoryWindowClass, nullptr); w != nullptr;
