@@ -79,7 +79,8 @@ struct HistoryWindowState {
   LocalTimeCache cache;
   HFONT font = nullptr;
   bool quiet = false;  // controls set by the window itself: no filter change
-  bool reselecting = false;  // the list's selection set again row by row: one detail at the end
+  bool reselecting = false;
+  HWND last_focus = nullptr;  // the control that had the focus when the window was left  // the list's selection set again row by row: one detail at the end
 };
 
 HistoryWindowState* state_of(HWND window) {
@@ -816,6 +817,18 @@ LRESULT CALLBACK history_window_proc(HWND window, UINT message, WPARAM wparam, L
     case kLoadMail: take_load_mail(window, *s); return 0;
     case kCountMail: take_count_mail(window, *s); return 0;
     case kSearchMail: take_search_mail(window, *s); return 0;
+    case WM_ACTIVATE:
+      // Back in the window, the keyboard goes where it went before, as in a dialog.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) s->last_focus = focus;
+      } else if (!IsIconic(window)) {
+        const HWND back = s->last_focus != nullptr && IsChild(window, s->last_focus) && IsWindowVisible(s->last_focus)
+                              ? s->last_focus
+                              : item(window, kHistorySearchBox);
+        SetFocus(back);
+      }
+      return 0;
     case WM_TIMER:
       if (wparam == kFollowTimer) follow_the_game(window, *s);
       return 0;
@@ -949,15 +962,69 @@ HWND open_history_window(const std::u16string& character, const std::wstring& la
   return window;
 }
 
+namespace {
+
+// Tab from a control that takes Tab as its own key (the detail pane, a
+// multi-line box) moves on all the same, as it does in a dialog.
+void tab_to_next(HWND window, HWND from, bool back) {
+  const HWND next = GetNextDlgTabItem(window, from, back);
+  if (next == nullptr) return;
+  SetFocus(next);
+  if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
+}
+
+BOOL CALLBACK collect_child(HWND child, LPARAM into) {
+  reinterpret_cast<std::vector<HWND>*>(into)->push_back(child);
+  return TRUE;
+}
+
+// Alt and a letter underlined in a label or button: the control after the
+// label takes the focus, a button is pressed. Wine's dialog keys do not
+// find them in a window made without a dialog template.
+bool access_key(HWND window, WPARAM key) {
+  std::vector<HWND> children;
+  EnumChildWindows(window, collect_child, reinterpret_cast<LPARAM>(&children));
+  for (const HWND child : children) {
+    if (GetParent(child) != window || !IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+    const std::wstring label = text_of(child);
+    const std::size_t amp = label.find(L'&');
+    if (amp == std::wstring::npos || amp + 1 >= label.size()) continue;
+    // Virtual keys of letters are their capitals.
+    if (reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(label[amp + 1])))) !=
+        key) {
+      continue;
+    }
+    const LRESULT code = SendMessageW(child, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_STATIC) {
+      tab_to_next(window, child, false);
+    } else {
+      SetFocus(child);
+      if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) SendMessageW(child, BM_CLICK, 0, 0);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool history_window_message(MSG& message) {
   if (message.hwnd == nullptr) return false;
   const HWND window = GetAncestor(message.hwnd, GA_ROOT);
   if (!is_history_window(window)) return false;
   HistoryWindowState* s = state_of(window);
   if (s == nullptr) return false;
+  if (message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29)) != 0 &&
+      access_key(window, message.wParam)) {
+    return true;
+  }
   if (message.message == WM_KEYDOWN) {
     const bool control = GetKeyState(VK_CONTROL) < 0;
     const HWND focus = GetFocus();
+    if (message.wParam == VK_TAB && focus == item(window, kHistoryDetailBox)) {
+      tab_to_next(window, focus, GetKeyState(VK_SHIFT) < 0);
+      return true;
+    }
     const bool in_list = focus == item(window, kHistoryEntryList) || focus == item(window, kHistoryHitList);
     if (message.wParam == VK_F5) {
       refresh_source(window, *s);

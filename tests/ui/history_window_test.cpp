@@ -713,6 +713,71 @@ TEST_F(HistoryWindowUseTest, TheCurrentLogFollowsTheGameAndF5ReadsTheSourceAgain
   EXPECT_EQ(cell(3, 3), L"four");
 }
 
+void press_with(BYTE modifier, HWND window, WPARAM key) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  const BYTE before = keys[modifier];
+  keys[modifier] = 0x80;
+  SetKeyboardState(keys);
+  press_key(window, key);
+  pump_messages();
+  keys[modifier] = before;
+  SetKeyboardState(keys);
+}
+
+void press_alt_key(HWND window, WPARAM key) {
+  HWND target = GetFocus();
+  if (target == nullptr) target = window;
+  PostMessageW(target, WM_SYSKEYDOWN, key, 1 | (1 << 29));
+  PostMessageW(target, WM_SYSKEYUP, key, 0xC0000001 | (1 << 29));
+  pump_messages();
+}
+
+TEST_F(HistoryWindowUseTest, TheKeyboardWorksAsInADialog) {
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+
+  // Tab goes through every control and round again; Shift+Tab back.
+  SetFocus(control(kHistorySearchBox));
+  std::vector<HWND> visited = {GetFocus()};
+  for (int i = 0; i < 12 && (visited.size() == 1 || visited.back() != visited.front()); ++i) {
+    press_key(history_, VK_TAB);
+    pump_messages();
+    visited.push_back(GetFocus());
+  }
+  const std::vector<HWND> expected = {
+      control(kHistorySearchBox), control(kHistorySearchAllButton), control(kHistorySourceBox),
+      control(kHistoryChannelBox), control(kHistorySaveButton),     control(kHistoryEntryList),
+      control(kHistoryDetailBox),  control(kHistorySearchBox)};
+  EXPECT_EQ(visited, expected);
+  SetFocus(control(kHistoryDetailBox));
+  press_with(VK_SHIFT, history_, VK_TAB);
+  EXPECT_EQ(GetFocus(), control(kHistoryEntryList));
+  SetFocus(control(kHistoryDetailBox));
+  press_with(VK_CONTROL, history_, VK_TAB);
+  EXPECT_EQ(GetFocus(), control(kHistorySearchBox));
+
+  // Alt and the underlined letter.
+  const std::pair<WPARAM, int> keys[] = {
+      {'R', kHistorySourceBox}, {'C', kHistoryChannelBox}, {'S', kHistorySearchBox}};
+  for (const auto& [key, target] : keys) {
+    SetFocus(control(kHistoryDetailBox));
+    press_alt_key(history_, key);
+    EXPECT_EQ(GetFocus(), control(target)) << static_cast<char>(key);
+  }
+
+  // Left for another window and back, the focus is where it was.
+  select_row(1);
+  SetFocus(control(kHistoryEntryList));
+  SetForegroundWindow(window_);
+  pump_messages();
+  ASSERT_EQ(GetActiveWindow(), window_);
+  SetForegroundWindow(history_);
+  pump_messages();
+  EXPECT_EQ(GetFocus(), control(kHistoryEntryList));
+}
+
 int history_windows() {
   int count = 0;
   for (HWND w = FindWindowExW(nullptr, nullptr, kHistoryWindowClass, nullptr); w != nullptr;
