@@ -18,6 +18,7 @@
 #include "platform/file.h"
 #include "settings/history_window_settings.h"
 #include "ui/history_list.h"
+#include "ui/history_messages.h"
 #include "ui/history_worker.h"
 #include "ui/program_state.h"
 #include "ui/save_target.h"
@@ -69,8 +70,9 @@ struct HistoryWindowState {
 
   bool one_sender = false;  // "この発言者だけ"
   std::string sender;
-  std::vector<std::string> messages;  // about the source shown
-  std::string folder_problem;         // about the log folder, for as long as the window is open
+  std::vector<std::string> messages;  // about the source shown, as the reader tells them
+  std::wstring folder_problem;        // about the log folder, for as long as the window is open
+  std::wstring status_whole;          // the status line and every message, for its tooltip
   std::wstring note;                  // the last thing done (saved, refused)
   HistoryWorker loader;
   HistoryWorker counter;
@@ -158,13 +160,33 @@ void show_status(HWND window, HistoryWindowState& s) {
     if (s.loading) text += L"  読み込み中…";
     if (s.view.filter.one_sender) text += L"  発言者: " + wide_of_utf8(s.view.filter.sender);
   }
-  if (!s.folder_problem.empty()) text += L"  ⚠ " + wide_of_utf8(s.folder_problem);
-  if (!s.messages.empty()) {
-    text += L"  ⚠ " + wide_of_utf8(s.messages.front());
-    if (s.messages.size() > 1) text += L" ほか" + grouped(s.messages.size() - 1) + L"件";
+  std::wstring whole = text;
+  if (!s.folder_problem.empty()) {
+    text += L"  ⚠ " + s.folder_problem;
+    whole += L"\r\n⚠ " + s.folder_problem;
   }
-  if (!s.note.empty()) text += L"  " + s.note;
+  if (!s.messages.empty()) {
+    text += L"  ⚠ " + japanese_message(s.messages.front());
+    if (s.messages.size() > 1) text += L" ほか" + grouped(s.messages.size() - 1) + L"件";
+    for (const std::string& message : s.messages) whole += L"\r\n⚠ " + japanese_message(message);
+  }
+  if (!s.note.empty()) {
+    text += L"  " + s.note;
+    whole += L"\r\n" + s.note;
+  }
+  s.status_whole = whole;
   SetWindowTextW(item(window, kHistoryStatusLine), text.c_str());
+}
+
+// What the reading of the source had to say, whole, one to a line.
+std::wstring messages_text(const HistoryWindowState& s) {
+  std::wstring text;
+  if (!s.folder_problem.empty()) text += L"⚠ " + s.folder_problem;
+  for (const std::string& message : s.messages) {
+    if (!text.empty()) text += L"\r\n";
+    text += L"⚠ " + japanese_message(message);
+  }
+  return text;
 }
 
 void show_detail(HWND window, HistoryWindowState& s) {
@@ -172,8 +194,12 @@ void show_detail(HWND window, HistoryWindowState& s) {
   const int row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   const std::vector<std::uint32_t>& rows = shown_rows(s);
   std::wstring text;
-  if (row >= 0 && static_cast<std::size_t>(row) < rows.size())
+  if (row >= 0 && static_cast<std::size_t>(row) < rows.size()) {
     text = entry_detail(shown_session(s), rows[row], s.cache);
+  } else {
+    // No row chosen: the pane tells what the status line can only begin.
+    text = messages_text(s);
+  }
   SetWindowTextW(item(window, kHistoryDetailBox), text.c_str());
 }
 
@@ -322,6 +348,11 @@ bool last_row_in_sight(HWND list) {
   return count == 0 || top + page >= count;
 }
 
+// A current log without its first chunk file is empty, not unreadable.
+bool current_log_there(const HistorySource& source) {
+  return GetFileAttributesW(wide(chunk_file_path(source.path, 0))) != INVALID_FILE_ATTRIBUTES;
+}
+
 void take_load_mail(HWND window, HistoryWindowState& s) {
   WorkerMail mail;
   if (!take_mail(s.loader, mail)) return;
@@ -342,9 +373,16 @@ void take_load_mail(HWND window, HistoryWindowState& s) {
     s.loading = false;
     s.refreshing = false;
     stop_worker(s.loader);
-    if (s.source == 0) set_source_label(window, s, 0, wide(counted_label(utf16(kSourceCurrentLog), s.session.count)));
+    if (s.session.count == 0 && !s.messages.empty() && (s.source != 0 || current_log_there(s.sources[0]))) {
+      set_source_label(window, s, s.source, s.source_names[s.source] + L"  " + kUnreadableMark);
+    } else if (s.source == 0) {
+      set_source_label(window, s, 0, wide(counted_label(utf16(kSourceCurrentLog), s.session.count)));
+    }
   }
-  if (!s.showing_hits) show_rows(window, s, true);
+  if (!s.showing_hits) {
+    show_rows(window, s, true);
+    if (!mail.messages.empty()) show_detail(window, s);
+  }
   if (follow && !s.showing_hits && s.view.shown.size() > rows_before) {
     SendMessageW(list, LVM_ENSUREVISIBLE, s.view.shown.size() - 1, FALSE);
   }
@@ -365,7 +403,11 @@ void take_count_mail(HWND window, HistoryWindowState& s) {
   WorkerMail mail;
   if (!take_mail(s.counter, mail)) return;
   for (const SourceCount& c : mail.counts) {
-    set_source_label(window, s, c.source, wide(summarized_label(s.sources[c.source], c.summary)));
+    // A file that gave nothing but complaints is not an empty one.
+    set_source_label(window, s, c.source,
+                     c.summary.entries == 0 && c.summary.complaints > 0
+                         ? s.source_names[c.source] + L"  " + kUnreadableMark
+                         : std::wstring(wide(summarized_label(s.sources[c.source], c.summary))));
   }
   if (mail.finished) stop_worker(s.counter);
 }
@@ -651,7 +693,20 @@ void create_controls(HWND window, HistoryWindowState& s) {
               kHistoryDetailBox, f, WS_EX_CLIENTEDGE);
   add_control(window, PROGRESS_CLASSW, L"", 0, kHistoryProgressBar, f);
   SendMessageW(item(window, kHistoryProgressBar), PBM_SETRANGE32, 0, kProgressRange);
-  add_control(window, L"STATIC", L"", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX, kHistoryStatusLine, f);
+  // SS_NOTIFY: the line takes the mouse, so that its tooltip shows.
+  add_control(window, L"STATIC", L"", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX | SS_NOTIFY, kHistoryStatusLine, f);
+  const HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window;
+  tool.uId = reinterpret_cast<UINT_PTR>(item(window, kHistoryStatusLine));
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  // Wide enough for a path, and lines break where the text does.
+  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 640);
 
   for (const ChannelChoice& choice : channel_choices()) {
     SendMessageW(item(window, kHistoryChannelBox), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(choice.label)));
@@ -726,6 +781,11 @@ void only_selected_sender(HWND window, HistoryWindowState& s) {
 }
 
 LRESULT on_notify(HWND window, HistoryWindowState& s, NMHDR& header) {
+  if (header.code == TTN_GETDISPINFOW &&
+      header.idFrom == reinterpret_cast<UINT_PTR>(item(window, kHistoryStatusLine))) {
+    reinterpret_cast<NMTTDISPINFOW&>(header).lpszText = s.status_whole.data();
+    return 0;
+  }
   const bool entries = header.idFrom == kHistoryEntryList;
   const bool hits = header.idFrom == kHistoryHitList;
   if (!entries && !hits) return 0;
@@ -929,7 +989,10 @@ HWND open_history_window(const std::u16string& character, const std::wstring& la
   bool listed = false;
   state->sources = history_sources(character, state->character_folder, settings().log_folder,
                                    known_export_owners(settings().log_folder), listed);
-  if (!listed) state->folder_problem = utf8_of(settings().log_folder) + ": the log folder cannot be read";
+  // A log folder not made yet (nothing exported so far) is no problem.
+  if (!listed && GetFileAttributesW(wide(settings().log_folder)) != INVALID_FILE_ATTRIBUTES) {
+    state->folder_problem = L"ログフォルダ " + std::wstring(wide(settings().log_folder)) + L" を読めません。";
+  }
   state->kept = load_history_window_settings();
   const HistoryWindowSettings& k = state->kept;
   const std::wstring title = std::wstring(kHistoryTitle) + L" - " + label;

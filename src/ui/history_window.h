@@ -37,6 +37,8 @@ constexpr wchar_t kSourceCurrentLog[] = L"現在のログ";
 constexpr wchar_t kSearchAllText[] = L"すべての記録を検索";
 constexpr wchar_t kSaveText[] = L"テキストで保存…";
 constexpr wchar_t kOneSenderText[] = L"この発言者だけ";
+// In the source box, for a source that could not be read (told apart from "0件").
+constexpr wchar_t kUnreadableMark[] = L"読めません";
 
 // Opens the window on the character's current log, or brings the one open
 // for the character forward. `character` is its folder name, `label` what

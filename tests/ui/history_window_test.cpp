@@ -31,6 +31,7 @@
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 #include "ui/history_list.h"
+#include "ui/history_messages.h"
 #include "ui/history_window.h"
 #include "ui/history_worker.h"
 #include "ui/program_state.h"
@@ -626,30 +627,99 @@ TEST_F(HistoryWindowUseTest, SearchesEverySessionAndOpensAHitWhereItIs) {
   EXPECT_TRUE(IsWindowVisible(control(kHistoryEntryList)));
 }
 
-TEST_F(HistoryWindowUseTest, NamesAFileThatCannotBeReadAndShowsTheRest) {
-  // An export file that another program holds without sharing: it cannot be read.
+TEST_F(HistoryWindowUseTest, NamesAFileThatCannotBeReadInJapaneseAndShowsTheRest) {
+  // An export file that another program holds without sharing: it cannot be
+  // read. One that is no export, and an empty one, which is simply empty.
   const fs::path held = work_ / "log" / "2014.03.06.0000.log";
   write_bytes(held, std::vector<unsigned char>{'x'});
+  const std::string stranger = "hello\r\n";
+  write_bytes(work_ / "log" / "2014.03.07.0000.log", std::vector<unsigned char>(stranger.begin(), stranger.end()));
+  write_bytes(work_ / "log" / "2014.03.08.0000.log", std::vector<unsigned char>{});
   const HANDLE holder = CreateFileW(held.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   record_owners({{u"2014.03.04.1200.log", kCharacter},
                  {u"2014.03.05.2107.log", kCharacter},
-                 {u"2014.03.06.0000.log", kCharacter}});
+                 {u"2014.03.06.0000.log", kCharacter},
+                 {u"2014.03.07.0000.log", kCharacter},
+                 {u"2014.03.08.0000.log", kCharacter}});
   ASSERT_NE(start(), nullptr);
   ASSERT_NE(open_history(), nullptr);
   ASSERT_TRUE(wait_loaded());
+  ASSERT_TRUE(pump_until([&] { return combo_items(kHistorySourceBox).back().find(L"件") != std::wstring::npos; }));
   const std::vector<std::wstring> sources = combo_items(kHistorySourceBox);
-  ASSERT_EQ(sources.size(), 4u);
-  choose(kHistorySourceBox, 1);
+  ASSERT_EQ(sources.size(), 6u);
+  EXPECT_EQ(sources[1], L"2014/03/08 00:00  0件");
+  EXPECT_EQ(sources[2], L"2014/03/07 00:00  読めません");
+  EXPECT_EQ(sources[3], L"2014/03/06 00:00  読めません");
+
+  const std::wstring unreadable = L"⚠ 2014.03.06.0000.log: 読めません (ほかのプログラムが使用中です)。";
+  choose(kHistorySourceBox, 3);
   ASSERT_TRUE(wait_loaded());
   EXPECT_EQ(rows(), 0);
-  EXPECT_NE(text(kHistoryStatusLine).find(L"2014.03.06.0000.log: cannot be read"), std::wstring::npos)
-      << text(kHistoryStatusLine);
+  EXPECT_NE(text(kHistoryStatusLine).find(unreadable), std::wstring::npos) << text(kHistoryStatusLine);
+  // Whole in the detail pane while no row is chosen, and in the status line's tooltip.
+  EXPECT_EQ(text(kHistoryDetailBox), unreadable);
+  NMTTDISPINFOW tip{};
+  tip.hdr.hwndFrom = history_;
+  tip.hdr.idFrom = reinterpret_cast<UINT_PTR>(control(kHistoryStatusLine));
+  tip.hdr.code = TTN_GETDISPINFOW;
+  tip.uFlags = TTF_IDISHWND;
+  SendMessageW(history_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+  ASSERT_NE(tip.lpszText, nullptr);
+  EXPECT_NE(std::wstring(tip.lpszText).find(L"\r\n" + unreadable), std::wstring::npos) << tip.lpszText;
+  EXPECT_EQ(SendMessageW(control(kHistoryStatusLine), WM_GETDLGCODE, 0, 0) & DLGC_STATIC, DLGC_STATIC);
+
   choose(kHistorySourceBox, 2);
   ASSERT_TRUE(wait_loaded());
+  EXPECT_EQ(text(kHistoryDetailBox),
+            L"⚠ 2014.03.07.0000.log: エクスポートしたログではありません (記録の時刻とコードで始まる行がありません)。");
+  choose(kHistorySourceBox, 4);
+  ASSERT_TRUE(wait_loaded());
   EXPECT_EQ(rows(), 3);
-  EXPECT_EQ(text(kHistoryStatusLine).find(L"cannot be read"), std::wstring::npos);
+  EXPECT_EQ(text(kHistoryStatusLine).find(L"⚠"), std::wstring::npos) << text(kHistoryStatusLine);
   CloseHandle(holder);
+}
+
+TEST(HistoryMessages, TheReadersMessagesAreToldInJapanese) {
+  const std::pair<const char*, const wchar_t*> cases[] = {
+      {"C:\\x\\log\\2014.03.06.0000.log: cannot be read, system error 32; skipped",
+       L"2014.03.06.0000.log: 読めません (ほかのプログラムが使用中です)。"},
+      {"a.log: cannot be read, system error 5; skipped", L"a.log: 読めません (アクセスが拒否されました)。"},
+      {"a.log: cannot be read, system error 1117; skipped", L"a.log: 読めません (システムエラー 1117)。"},
+      {"a.log: cannot be read (a folder); skipped", L"a.log: フォルダなので読めません。"},
+      {"C:\\g\\log\\00000003.log: cannot be read (the game may be writing it), system error 32; the series ends "
+       "before it",
+       L"00000003.log: ゲームが書き込み中で読めません (ほかのプログラムが使用中です)。記録はその前までです。"},
+      {"a.log: not an export file (no line starts with an entry time and code); skipped",
+       L"a.log: エクスポートしたログではありません (記録の時刻とコードで始まる行がありません)。"},
+      {"C:\\g\\log\\00000000.log: no chunk file 0; nothing to read", L"00000000.log: ゲームのログファイルがまだありません。"},
+      {"a.log: UTF-16 text of odd length; its last byte is left out",
+       L"a.log: UTF-16のテキストの長さが奇数です。最後の1バイトは読みませんでした。"},
+      {"a.log: 3 characters not in code page 932 shown as ・ (U+30FB) (the first on line 12)",
+       L"a.log: コード ページ932にない文字3個を「・」で表示しています (最初は12行目)。"},
+      {"a.log: 1 ill-formed character shown as U+FFFD (the first on line 7)",
+       L"a.log: 正しくない文字1個を U+FFFD で表示しています (最初は7行目)。"},
+      {"00000001.log: 2 ill-formed UTF-8 sequences shown as U+FFFD",
+       L"00000001.log: 正しくないUTF-8のバイト列2個を U+FFFD で表示しています。"},
+      {"a.log: line 1 before the first entry line do not start with an entry time and code (twelve hex digits); skipped",
+       L"a.log: 最初の記録の前の1行目は記録の行ではないので読みませんでした。"},
+      {"a.log: lines 1-4 before the first entry line do not start with an entry time and code (twelve hex digits); "
+       "skipped",
+       L"a.log: 最初の記録の前の1–4行目は記録の行ではないので読みませんでした。"},
+      {"a.log: something new", L"a.log: something new"},
+  };
+  for (const auto& [english, japanese] : cases) EXPECT_EQ(japanese_message(english), japanese) << english;
+}
+
+TEST_F(HistoryWindowTest, ALogFolderNotMadeYetIsNoProblem) {
+  add_character(kCharacter);
+  generate(10);
+  ASSERT_FALSE(fs::exists(work_ / "log"));
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  EXPECT_EQ(rows(), 10);
+  EXPECT_EQ(text(kHistoryStatusLine).find(L"⚠"), std::wstring::npos) << text(kHistoryStatusLine);
 }
 
 std::vector<Entry> said_lines(std::uint32_t first, std::uint32_t count) {
