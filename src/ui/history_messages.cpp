@@ -22,7 +22,8 @@ std::wstring number_after(std::string_view text, std::string_view before) {
 
 std::wstring leading_number(std::string_view text) {
   std::wstring digits;
-  for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) digits += static_cast<wchar_t>(text[i]);
+  for (std::size_t i = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    digits += static_cast<wchar_t>(text[i]);
   return digits;
 }
 

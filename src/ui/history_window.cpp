@@ -55,8 +55,8 @@ struct HistoryWindowState {
   HistorySession session;
   SessionView view;
   bool loading = false;
-  bool refreshing = false;              // reading what was added after the entries held, quietly
-  std::vector<std::uint64_t> stamp;     // the source's files when its reading began
+  bool refreshing = false;                                   // reading what was added after the entries held, quietly
+  std::vector<std::uint64_t> stamp;                          // the source's files when its reading began
   std::size_t pending_entry = static_cast<std::size_t>(-1);  // to select once it is read
 
   HistorySession hits;
@@ -80,9 +80,9 @@ struct HistoryWindowState {
   HistoryWindowSettings kept;
   LocalTimeCache cache;
   HFONT font = nullptr;
-  bool quiet = false;  // controls set by the window itself: no filter change
-  bool reselecting = false;
-  HWND last_focus = nullptr;  // the control that had the focus when the window was left  // the list's selection set again row by row: one detail at the end
+  bool quiet = false;         // controls set by the window itself: no filter change
+  bool reselecting = false;   // the list's selection set again row by row: one detail at the end
+  HWND last_focus = nullptr;  // the control that had the focus when the window was left
 };
 
 HistoryWindowState* state_of(HWND window) {
@@ -695,9 +695,9 @@ void create_controls(HWND window, HistoryWindowState& s) {
   SendMessageW(item(window, kHistoryProgressBar), PBM_SETRANGE32, 0, kProgressRange);
   // SS_NOTIFY: the line takes the mouse, so that its tooltip shows.
   add_control(window, L"STATIC", L"", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX | SS_NOTIFY, kHistoryStatusLine, f);
-  const HWND tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
+  const HWND tip =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, GetModuleHandleW(nullptr), nullptr);
   TOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -998,10 +998,10 @@ HWND open_history_window(const std::u16string& character, const std::wstring& la
   const std::wstring title = std::wstring(kHistoryTitle) + L" - " + label;
   HistoryWindowState* s = state.release();
   const RECT place = on_a_screen(RECT{k.left, k.top, k.left + k.width, k.top + k.height});
-  const HWND window = CreateWindowExW(
-      WS_EX_CONTROLPARENT, kHistoryWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-      k.has_place ? place.left : CW_USEDEFAULT, k.has_place ? place.top : CW_USEDEFAULT, place.right - place.left,
-      place.bottom - place.top, nullptr, nullptr, GetModuleHandleW(nullptr), s);
+  const HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, kHistoryWindowClass, title.c_str(),
+                                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, k.has_place ? place.left : CW_USEDEFAULT,
+                                      k.has_place ? place.top : CW_USEDEFAULT, place.right - place.left,
+                                      place.bottom - place.top, nullptr, nullptr, GetModuleHandleW(nullptr), s);
   if (window == nullptr) {
     delete s;
     return nullptr;
@@ -1077,8 +1077,7 @@ bool history_window_message(MSG& message) {
   if (!is_history_window(window)) return false;
   HistoryWindowState* s = state_of(window);
   if (s == nullptr) return false;
-  if (message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29)) != 0 &&
-      access_key(window, message.wParam)) {
+  if (message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29)) != 0 && access_key(window, message.wParam)) {
     return true;
   }
   if (message.message == WM_KEYDOWN) {

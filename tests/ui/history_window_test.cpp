@@ -692,7 +692,8 @@ TEST(HistoryMessages, TheReadersMessagesAreToldInJapanese) {
        L"00000003.log: ゲームが書き込み中で読めません (ほかのプログラムが使用中です)。記録はその前までです。"},
       {"a.log: not an export file (no line starts with an entry time and code); skipped",
        L"a.log: エクスポートしたログではありません (記録の時刻とコードで始まる行がありません)。"},
-      {"C:\\g\\log\\00000000.log: no chunk file 0; nothing to read", L"00000000.log: ゲームのログファイルがまだありません。"},
+      {"C:\\g\\log\\00000000.log: no chunk file 0; nothing to read",
+       L"00000000.log: ゲームのログファイルがまだありません。"},
       {"a.log: UTF-16 text of odd length; its last byte is left out",
        L"a.log: UTF-16のテキストの長さが奇数です。最後の1バイトは読みませんでした。"},
       {"a.log: 3 characters not in code page 932 shown as ・ (U+30FB) (the first on line 12)",
@@ -774,8 +775,9 @@ TEST_F(HistoryWindowUseTest, TheCurrentLogFollowsTheGameAndF5ReadsTheSourceAgain
   ASSERT_TRUE(wait_loaded());
   ASSERT_EQ(rows(), 3);
   const fs::path newer = work_ / "log" / "2014.03.05.2107.log";
-  const std::string more = "5316F48C000E:Ggg:one\r\n5316F48D000E:Ggg:two\r\n5316F48E000E:Ggg:hello three\r\n"
-                           "5316F48F000E:Ggg:four\r\n";
+  const std::string more =
+      "5316F48C000E:Ggg:one\r\n5316F48D000E:Ggg:two\r\n5316F48E000E:Ggg:hello three\r\n"
+      "5316F48F000E:Ggg:four\r\n";
   write_bytes(newer, std::vector<unsigned char>(more.begin(), more.end()));
   SetFocus(list);
   press_key(history_, VK_F5);
@@ -816,10 +818,10 @@ TEST_F(HistoryWindowUseTest, TheKeyboardWorksAsInADialog) {
     pump_messages();
     visited.push_back(GetFocus());
   }
-  const std::vector<HWND> expected = {
-      control(kHistorySearchBox), control(kHistorySearchAllButton), control(kHistorySourceBox),
-      control(kHistoryChannelBox), control(kHistorySaveButton),     control(kHistoryEntryList),
-      control(kHistoryDetailBox),  control(kHistorySearchBox)};
+  const std::vector<HWND> expected = {control(kHistorySearchBox),  control(kHistorySearchAllButton),
+                                      control(kHistorySourceBox),  control(kHistoryChannelBox),
+                                      control(kHistorySaveButton), control(kHistoryEntryList),
+                                      control(kHistoryDetailBox),  control(kHistorySearchBox)};
   EXPECT_EQ(visited, expected);
   SetFocus(control(kHistoryDetailBox));
   press_with(VK_SHIFT, history_, VK_TAB);
@@ -829,8 +831,7 @@ TEST_F(HistoryWindowUseTest, TheKeyboardWorksAsInADialog) {
   EXPECT_EQ(GetFocus(), control(kHistorySearchBox));
 
   // Alt and the underlined letter.
-  const std::pair<WPARAM, int> keys[] = {
-      {'R', kHistorySourceBox}, {'C', kHistoryChannelBox}, {'S', kHistorySearchBox}};
+  const std::pair<WPARAM, int> keys[] = {{'R', kHistorySourceBox}, {'C', kHistoryChannelBox}, {'S', kHistorySearchBox}};
   for (const auto& [key, target] : keys) {
     SetFocus(control(kHistoryDetailBox));
     press_alt_key(history_, key);
@@ -940,9 +941,9 @@ TEST_F(HistoryWindowUseTest, EverySizeAllowedKeepsEveryControlUsable) {
   ASSERT_NE(start(), nullptr);
   ASSERT_NE(open_history(), nullptr);
   ASSERT_TRUE(wait_loaded());
-  const int controls[] = {kHistorySearchLabel,  kHistorySearchBox,  kHistorySearchAllButton, kHistorySourceLabel,
-                          kHistorySourceBox,    kHistoryChannelLabel, kHistoryChannelBox,    kHistorySaveButton,
-                          kHistoryEntryList,    kHistoryDetailBox,  kHistoryStatusLine};
+  const int controls[] = {kHistorySearchLabel, kHistorySearchBox,    kHistorySearchAllButton, kHistorySourceLabel,
+                          kHistorySourceBox,   kHistoryChannelLabel, kHistoryChannelBox,      kHistorySaveButton,
+                          kHistoryEntryList,   kHistoryDetailBox,    kHistoryStatusLine};
   // The smallest size it takes (it refuses a smaller one), the size it
   // was too narrow at, and a large one.
   const SIZE sizes[] = {{1, 1}, {600, 420}, {1200, 760}};
