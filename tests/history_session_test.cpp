@@ -122,6 +122,27 @@ TEST_F(HistorySessionTest, CurrentLogHoldsEachEntryWholeAndCopiesAsTheReadingPri
                      expected.substr(0, expected.find('\n') + 1));
 }
 
+// An export line has room for about a thousand bytes of an entry; the
+// chunk file holds the whole message, and the current log shows all of it.
+TEST_F(HistorySessionTest, CurrentLogShowsAMessageLongerThanAnExportLineWhole) {
+  std::string long_message;
+  while (long_message.size() < 3000) long_message += "長いメッセージ" + std::to_string(long_message.size()) + " ";
+  const std::vector<Entry> entries = {
+      {kTime, 0x000A, ":Aaa Bbb:" + long_message},
+      {kTime + 1, 0x000A, ":Aaa Bbb:after"},
+  };
+  test::write_chunk(character_path(), 0, test::chunk_bytes(0, entries), kT0);
+  const HistorySource source{true, character_folder()};
+  Loaded loaded;
+  load(source, loaded);
+  EXPECT_TRUE(loaded.messages.empty());
+  ASSERT_EQ(loaded.session.count, 2u);
+  EXPECT_EQ(sender_of(loaded.session, session_entry(loaded.session, 0)), "Aaa Bbb");
+  EXPECT_EQ(message_of(loaded.session, session_entry(loaded.session, 0)), long_message);
+  EXPECT_EQ(message_of(loaded.session, session_entry(loaded.session, 1)), "after");
+  EXPECT_NE(printed(source).find("Aaa Bbb: " + long_message + "\n"), std::string::npos);
+}
+
 TEST_F(HistorySessionTest, ExportFilesAndGeneratedSeriesLoadAsTheyRead) {
   chunkgen::SeriesOptions options;
   options.game_folder = game_;

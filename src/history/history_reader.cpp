@@ -113,16 +113,18 @@ void read_export_file(HistoryPrinter& printer, const std::u16string& path) {
 void read_chunk_bytes(HistoryPrinter& printer, std::string_view name, const std::uint8_t* data, std::size_t size) {
   ChunkView view;
   if (!open_chunk_view(data, size, view)) return;
-  char line[kEntryLineCapacity];
   std::string readable;
   std::string repaired;
   std::size_t replaced = 0;
   for (std::uint32_t k = 0; k < view.entry_count && !printer.stopped; ++k) {
     ChunkEntry entry;
     if (!chunk_entry(view, k, entry)) continue;
-    const std::size_t line_length = build_entry_line(entry.bytes, entry.length, line);
+    // The whole text: an export line has room for only so much of it, the
+    // game's own file holds all of it.
+    const EntryLineView line = view_entry_line(entry.bytes, entry.length);
     readable.clear();
-    append_with_raw_sequences(line + kEntryLinePrefix, line_length - kEntryLinePrefix, readable);
+    append_with_raw_sequences(reinterpret_cast<const char*>(entry.bytes) + kEntryHeaderSize,
+                              entry.length - kEntryHeaderSize, readable);
     std::string_view text = readable;
     if (first_invalid_utf8(text) != text.size()) {
       repaired.clear();
@@ -131,7 +133,7 @@ void read_chunk_bytes(HistoryPrinter& printer, std::string_view name, const std:
     }
     // The code as the export file would show it: its first four hex digits.
     std::uint32_t time, code;
-    read_entry_prefix(std::string_view(line, line_length), time, code);
+    read_entry_prefix(std::string_view(line.prefix, kEntryLinePrefix), time, code);
     print_entry(printer, time, code, text, false);
   }
   if (replaced > 0) {

@@ -121,6 +121,7 @@ SourceSummary summarize_source(const HistorySource& source, const std::atomic<bo
     summary.last_time = time;
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) printer.stopped = true;
   };
+  printer.sinks.message = [&](std::string_view) { ++summary.complaints; };
   read_history_source(printer, source);
   return summary;
 }

@@ -63,6 +63,7 @@ struct SourceSummary {
   std::size_t entries = 0;
   std::int64_t first_time = 0;
   std::int64_t last_time = 0;
+  std::size_t complaints = 0;  // messages about bad input the reading gave
 };
 
 // Reads the source through for its summary. `stop` is looked at between entries.

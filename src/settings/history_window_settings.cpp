@@ -20,8 +20,9 @@ constexpr const char16_t* kColumnKeys[kHistoryColumnCount] = {u"TIMECOLUMN", u"C
                                                               u"TEXTCOLUMN"};
 constexpr char16_t kChannelKey[] = u"CHANNEL";
 constexpr char16_t kSearchKey[] = u"SEARCH";
+constexpr char16_t kMaximizedKey[] = u"MAXIMIZED";
 
-constexpr std::size_t kKeyCount = 4 + kHistoryColumnCount + 2;
+constexpr std::size_t kKeyCount = 4 + kHistoryColumnCount + 3;
 
 // A whole decimal number within [low, high], or false: anything else in the
 // file was not written by the window and is taken for damaged.
@@ -59,6 +60,7 @@ HistoryWindowSettings load_history_window_settings() {
   for (int c = 0; c < kHistoryColumnCount; ++c) keys[4 + c] = kColumnKeys[c];
   keys[4 + kHistoryColumnCount] = kChannelKey;
   keys[5 + kHistoryColumnCount] = kSearchKey;
+  keys[6 + kHistoryColumnCount] = kMaximizedKey;
   for (std::size_t k = 0; k < kKeyCount; ++k) reads[k] = text_key(keys[k], u"");
   profile_read_keys(kHistorySection, reads, kKeyCount, settings_path());
 
@@ -77,6 +79,8 @@ HistoryWindowSettings load_history_window_settings() {
   }
   s.channel = ascii_of(reads[4 + kHistoryColumnCount].text);
   s.search = reads[5 + kHistoryColumnCount].text;
+  int maximized = 0;
+  s.maximized = number_in(reads[6 + kHistoryColumnCount].text, 0, 1, maximized) && maximized == 1;
   return s;
 }
 
@@ -108,6 +112,7 @@ void save_history_window_settings(HistoryWindowSettings& record, const HistoryWi
   text(kChannelKey, std::u16string(record.channel.begin(), record.channel.end()),
        std::u16string(changed.channel.begin(), changed.channel.end()));
   text(kSearchKey, record.search, changed.search);
+  if (record.maximized != changed.maximized) put(kMaximizedKey, changed.maximized ? u"1" : u"0");
   if (count > 0) profile_write_keys(kHistorySection, writes, count, settings_path());
   record = changed;
 }

@@ -1,6 +1,6 @@
 // What the history window keeps between runs, in a section of its own of
-// the settings file: its place and size, its column widths and its last
-// filter. A value that is missing or not a usable number gives the default.
+// the settings file: its place and size, whether it was maximized, its
+// column widths and its last filter. A value that is missing or not a usable number gives the default.
 #pragma once
 
 #include <string>
@@ -23,6 +23,7 @@ struct HistoryWindowSettings {
   int top = 0;
   int width = 820;
   int height = 560;
+  bool maximized = false;  // the place and size above are then those it has when restored
   int columns[kHistoryColumnCount] = {150, 110, 140, 400};
   std::string channel;  // the channel choice's key; empty: all
   std::u16string search;

@@ -49,4 +49,8 @@ void select_only(HWND list, int row);
 // Ctrl+A: every row selected, in about the time of one.
 void select_all_rows(HWND list);
 
+// Selects just `rows` (in order) and focuses `focused` (none when negative),
+// scrolling it into sight.
+void select_rows(HWND list, const std::vector<std::uint32_t>& rows, int focused);
+
 }  // namespace tellwick

@@ -19,6 +19,7 @@
 #include "settings/history_window_settings.h"
 #include "ui/channel_dialog.h"
 #include "ui/history_list.h"
+#include "ui/history_messages.h"
 #include "ui/history_worker.h"
 #include "ui/program_state.h"
 #include "ui/save_target.h"
@@ -31,6 +32,10 @@ constexpr UINT kLoadMail = WM_APP + 1;
 constexpr UINT kCountMail = WM_APP + 2;
 constexpr UINT kSearchMail = WM_APP + 3;
 
+// The current log is looked at this often for what the game has written since.
+constexpr UINT_PTR kFollowTimer = 1;
+constexpr UINT kFollowMs = 1500;
+
 constexpr int kMargin = 8;
 constexpr int kGap = 6;
 constexpr int kDetailLines = 4;
@@ -41,6 +46,7 @@ constexpr std::size_t kSearchTextCapacity = 256;
 constexpr wchar_t kDefaultSaveName[] = L"履歴.txt";
 
 struct HistoryWindowState {
+  std::u16string character;  // its folder's name: one window each
   std::u16string character_folder;
   std::vector<HistorySource> sources;
   std::vector<std::wstring> source_names;   // as the hit list names them
@@ -50,6 +56,8 @@ struct HistoryWindowState {
   HistorySession session;
   SessionView view;
   bool loading = false;
+  bool refreshing = false;                                   // reading what was added after the entries held, quietly
+  std::vector<std::uint64_t> stamp;                          // the source's files when its reading began
   std::size_t pending_entry = static_cast<std::size_t>(-1);  // to select once it is read
 
   HistorySession hits;
@@ -69,8 +77,9 @@ struct HistoryWindowState {
 
   bool one_sender = false;  // "この発言者だけ"
   std::string sender;
-  std::vector<std::string> messages;  // about the source shown
-  std::string folder_problem;         // about the log folder, for as long as the window is open
+  std::vector<std::string> messages;  // about the source shown, as the reader tells them
+  std::wstring folder_problem;        // about the log folder, for as long as the window is open
+  std::wstring status_whole;          // the status line and every message, for its tooltip
   std::wstring note;                  // the last thing done (saved, refused)
   HistoryWorker loader;
   HistoryWorker counter;
@@ -78,7 +87,9 @@ struct HistoryWindowState {
   HistoryWindowSettings kept;
   LocalTimeCache cache;
   HFONT font = nullptr;
-  bool quiet = false;  // controls set by the window itself: no filter change
+  bool quiet = false;         // controls set by the window itself: no filter change
+  bool reselecting = false;   // the list's selection set again row by row: one detail at the end
+  HWND last_focus = nullptr;  // the control that had the focus when the window was left
 };
 
 HistoryWindowState* state_of(HWND window) {
@@ -156,13 +167,33 @@ void show_status(HWND window, HistoryWindowState& s) {
     if (s.loading) text += L"  読み込み中…";
     if (s.view.filter.one_sender) text += L"  発言者: " + wide_of_utf8(s.view.filter.sender);
   }
-  if (!s.folder_problem.empty()) text += L"  ⚠ " + wide_of_utf8(s.folder_problem);
-  if (!s.messages.empty()) {
-    text += L"  ⚠ " + wide_of_utf8(s.messages.front());
-    if (s.messages.size() > 1) text += L" ほか" + grouped(s.messages.size() - 1) + L"件";
+  std::wstring whole = text;
+  if (!s.folder_problem.empty()) {
+    text += L"  ⚠ " + s.folder_problem;
+    whole += L"\r\n⚠ " + s.folder_problem;
   }
-  if (!s.note.empty()) text += L"  " + s.note;
+  if (!s.messages.empty()) {
+    text += L"  ⚠ " + japanese_message(s.messages.front());
+    if (s.messages.size() > 1) text += L" ほか" + grouped(s.messages.size() - 1) + L"件";
+    for (const std::string& message : s.messages) whole += L"\r\n⚠ " + japanese_message(message);
+  }
+  if (!s.note.empty()) {
+    text += L"  " + s.note;
+    whole += L"\r\n" + s.note;
+  }
+  s.status_whole = whole;
   SetWindowTextW(item(window, kHistoryStatusLine), text.c_str());
+}
+
+// What the reading of the source had to say, whole, one to a line.
+std::wstring messages_text(const HistoryWindowState& s) {
+  std::wstring text;
+  if (!s.folder_problem.empty()) text += L"⚠ " + s.folder_problem;
+  for (const std::string& message : s.messages) {
+    if (!text.empty()) text += L"\r\n";
+    text += L"⚠ " + japanese_message(message);
+  }
+  return text;
 }
 
 void show_detail(HWND window, HistoryWindowState& s) {
@@ -170,8 +201,12 @@ void show_detail(HWND window, HistoryWindowState& s) {
   const int row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
   const std::vector<std::uint32_t>& rows = shown_rows(s);
   std::wstring text;
-  if (row >= 0 && static_cast<std::size_t>(row) < rows.size())
+  if (row >= 0 && static_cast<std::size_t>(row) < rows.size()) {
     text = entry_detail(shown_session(s), rows[row], s.cache);
+  } else {
+    // No row chosen: the pane tells what the status line can only begin.
+    text = messages_text(s);
+  }
   SetWindowTextW(item(window, kHistoryDetailBox), text.c_str());
 }
 
@@ -258,7 +293,29 @@ void choose_channels(HWND window, HistoryWindowState& s) {
   apply_filter(window, s);
 }
 
+// The rows of `entries` among those the view shows now, in order.
+std::vector<std::uint32_t> rows_of_entries(const SessionView& view, const std::vector<std::uint32_t>& entries) {
+  std::vector<std::uint32_t> rows;
+  for (const std::uint32_t entry : entries) {
+    const auto at = std::lower_bound(view.shown.begin(), view.shown.end(), entry);
+    if (at != view.shown.end() && *at == entry) rows.push_back(static_cast<std::uint32_t>(at - view.shown.begin()));
+  }
+  return rows;
+}
+
+// A row number means another entry once the filter changes: the selection
+// goes with its entries, and those hidden now leave it.
 void apply_filter(HWND window, HistoryWindowState& s) {
+  const HWND list = item(window, kHistoryEntryList);
+  const std::vector<std::uint32_t> before = selected_rows(list);
+  std::vector<std::uint32_t> selected;
+  for (const std::uint32_t row : before) {
+    if (row < s.view.shown.size()) selected.push_back(s.view.shown[row]);
+  }
+  const int focused_row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  const bool had_focus = focused_row >= 0 && static_cast<std::size_t>(focused_row) < s.view.shown.size();
+  const std::uint32_t focused_entry = had_focus ? s.view.shown[focused_row] : 0;
+
   ViewFilter filter;
   filter.one_sender = s.one_sender;
   filter.sender = s.sender;
@@ -267,6 +324,18 @@ void apply_filter(HWND window, HistoryWindowState& s) {
   filter.channels = chosen.channels;
   filter.text = utf8_of_wide(text_of(item(window, kHistorySearchBox)));
   set_view_filter(s.view, s.session, filter);
+
+  SendMessageW(list, LVM_SETITEMCOUNT, s.view.shown.size(), 0);
+  const std::vector<std::uint32_t> rows = rows_of_entries(s.view, selected);
+  int focus = -1;
+  if (had_focus) {
+    const std::vector<std::uint32_t> focused = rows_of_entries(s.view, {focused_entry});
+    if (!focused.empty()) focus = static_cast<int>(focused.front());
+  }
+  if (focus < 0 && !rows.empty()) focus = static_cast<int>(rows.front());
+  s.reselecting = true;
+  select_rows(list, rows, focus);
+  s.reselecting = false;
   show_rows(window, s, false);
 }
 
@@ -303,6 +372,8 @@ void load_source(HWND window, HistoryWindowState& s, std::size_t index, std::siz
   s.source = index;
   s.pending_entry = pending_entry;
   s.loading = true;
+  s.refreshing = false;
+  s.stamp = source_stamp(s.sources[index]);
   s.showing_hits = false;
   ShowWindow(item(window, kHistoryHitList), SW_HIDE);
   ShowWindow(item(window, kHistoryEntryList), SW_SHOW);
@@ -313,18 +384,73 @@ void load_source(HWND window, HistoryWindowState& s, std::size_t index, std::siz
   start_worker(s.loader, window, kLoadMail, load_job(s.sources[index]));
 }
 
+// Reads again what the shown source holds after the entries the window
+// has, keeping the list's place: for the game writing on, and for F5.
+void refresh_source(HWND window, HistoryWindowState& s) {
+  if (s.loading || s.refreshing || s.showing_hits) return;
+  HeldEntries held;
+  held.count = s.session.count;
+  if (held.count > 0) {
+    const SessionEntry& last = session_entry(s.session, held.count - 1);
+    held.last_time = last.time;
+    held.last_code = last.code;
+  }
+  s.refreshing = true;
+  s.stamp = source_stamp(s.sources[s.source]);
+  s.messages.clear();
+  start_worker(s.loader, window, kLoadMail, load_job(s.sources[s.source], held));
+}
+
+void follow_the_game(HWND window, HistoryWindowState& s) {
+  if (s.source != 0 || s.loading || s.refreshing || s.showing_hits) return;
+  if (source_stamp(s.sources[0]) != s.stamp) refresh_source(window, s);
+}
+
+bool last_row_in_sight(HWND list) {
+  const LRESULT count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  const LRESULT top = SendMessageW(list, LVM_GETTOPINDEX, 0, 0);
+  const LRESULT page = SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0);
+  return count == 0 || top + page >= count;
+}
+
+// A current log without its first chunk file is empty, not unreadable.
+bool current_log_there(const HistorySource& source) {
+  return GetFileAttributesW(wide(chunk_file_path(source.path, 0))) != INVALID_FILE_ATTRIBUTES;
+}
+
 void take_load_mail(HWND window, HistoryWindowState& s) {
   WorkerMail mail;
   if (!take_mail(s.loader, mail)) return;
+  if (mail.replaced) {
+    // Not what the window holds continued: the whole source anew.
+    load_source(window, s, s.source, static_cast<std::size_t>(-1));
+    apply_filter(window, s);
+    return;
+  }
+  const HWND list = item(window, kHistoryEntryList);
+  // A player at the end follows the new rows; anywhere else the view stays.
+  const bool follow = s.refreshing && last_row_in_sight(list);
+  const std::size_t rows_before = s.view.shown.size();
   append_session(s.session, mail.entries);
   extend_view(s.view, s.session);
   s.messages.insert(s.messages.end(), mail.messages.begin(), mail.messages.end());
   if (mail.finished) {
     s.loading = false;
+    s.refreshing = false;
     stop_worker(s.loader);
-    if (s.source == 0) set_source_label(window, s, 0, wide(counted_label(utf16(kSourceCurrentLog), s.session.count)));
+    if (s.session.count == 0 && !s.messages.empty() && (s.source != 0 || current_log_there(s.sources[0]))) {
+      set_source_label(window, s, s.source, s.source_names[s.source] + L"  " + kUnreadableMark);
+    } else if (s.source == 0) {
+      set_source_label(window, s, 0, wide(counted_label(utf16(kSourceCurrentLog), s.session.count)));
+    }
   }
-  if (!s.showing_hits) show_rows(window, s, true);
+  if (!s.showing_hits) {
+    show_rows(window, s, true);
+    if (!mail.messages.empty()) show_detail(window, s);
+  }
+  if (follow && !s.showing_hits && s.view.shown.size() > rows_before) {
+    SendMessageW(list, LVM_ENSUREVISIBLE, s.view.shown.size() - 1, FALSE);
+  }
   show_progress(window, mail, s.loading || s.searching);
   if (s.pending_entry < s.session.count && !s.showing_hits) {
     const auto at = std::lower_bound(s.view.shown.begin(), s.view.shown.end(), s.pending_entry);
@@ -342,7 +468,11 @@ void take_count_mail(HWND window, HistoryWindowState& s) {
   WorkerMail mail;
   if (!take_mail(s.counter, mail)) return;
   for (const SourceCount& c : mail.counts) {
-    set_source_label(window, s, c.source, wide(summarized_label(s.sources[c.source], c.summary)));
+    // A file that gave nothing but complaints is not an empty one.
+    set_source_label(window, s, c.source,
+                     c.summary.entries == 0 && c.summary.complaints > 0
+                         ? s.source_names[c.source] + L"  " + kUnreadableMark
+                         : std::wstring(wide(summarized_label(s.sources[c.source], c.summary))));
   }
   if (mail.finished) stop_worker(s.counter);
 }
@@ -480,6 +610,63 @@ void save_rows(HWND window, HistoryWindowState& s) {
 
 // ---- the window ----------------------------------------------------------------
 
+// The widths and heights the layout is made of, from the font the controls use.
+struct LayoutSizes {
+  int line = 0;  // a line of text
+  int row = 0;   // an edit box, a combo box or a button
+  int search_label = 0;
+  int search_all = 0;
+  int source_label = 0;
+  int source_min = 0;  // room for a counted session label
+  int channel_label = 0;
+  int channel = 0;
+  int save = 0;
+  int detail = 0;
+  int list_min = 0;  // the heading and a few rows
+};
+
+constexpr int kSearchBoxMinWidth = 120;
+constexpr int kListMinRows = 3;
+
+LayoutSizes layout_sizes(HWND window, const HistoryWindowState& s) {
+  const auto width_of = [&](const wchar_t* text) { return text_size(window, s.font, text).cx; };
+  const auto label_width = [&](int id) { return width_of(text_of(item(window, id)).c_str()) + 4; };
+  const auto button_width = [&](int id) { return width_of(text_of(item(window, id)).c_str()) + 24; };
+  LayoutSizes z;
+  z.line = text_size(window, s.font, L"0").cy;
+  z.row = z.line + 10;
+  z.search_label = label_width(kHistorySearchLabel);
+  z.search_all = button_width(kHistorySearchAllButton);
+  z.source_label = label_width(kHistorySourceLabel);
+  z.source_min = width_of(L"その他の記録 2024/05/01 21:07–05/02 01:10  1,234,567件") + 40;
+  z.channel_label = label_width(kHistoryChannelLabel);
+  z.channel = width_of(L"NPCDialogueAnnouncements") + 40;
+  z.save = button_width(kHistorySaveButton);
+  z.detail = z.line * kDetailLines + 8;
+  // A list row is a line and a little; the heading somewhat more.
+  z.list_min = (z.line + 12) + kListMinRows * (z.line + 6) + 6;
+  return z;
+}
+
+// The second row's controls leave the source box too narrow for its labels:
+// the channel and saving go on a row of their own.
+bool wraps_second_row(const LayoutSizes& z, int width) {
+  const int in_one_row =
+      kMargin + z.source_label + 2 + z.source_min + kGap + z.channel_label + 2 + z.channel + kGap + z.save + kMargin;
+  return width < in_one_row;
+}
+
+// The smallest client area where every control keeps its use: the rows
+// above wrapped, and the list still showing a few rows.
+SIZE minimum_client(const LayoutSizes& z) {
+  const int first = z.search_label + 2 + kSearchBoxMinWidth + kGap + z.search_all;
+  const int second = z.source_label + 2 + z.source_min;
+  const int third = z.channel_label + 2 + z.channel + kGap + z.save;
+  const int width = 2 * kMargin + std::max({first, second, third});
+  const int height = kMargin + 3 * z.row + 2 * kGap + kGap + z.list_min + kGap + z.detail + kGap + z.line + kMargin;
+  return SIZE{width, height};
+}
+
 void lay_out(HWND window) {
   HistoryWindowState* s = state_of(window);
   if (s == nullptr) return;
@@ -487,53 +674,59 @@ void lay_out(HWND window) {
   GetClientRect(window, &client);
   const int width = client.right;
   const int height = client.bottom;
-  const int line = text_size(window, s->font, L"0").cy;
-  const int row = line + 10;
-  const auto label_width = [&](int id) { return text_size(window, s->font, text_of(item(window, id)).c_str()).cx + 4; };
-  const auto button_width = [&](int id) {
-    return text_size(window, s->font, text_of(item(window, id)).c_str()).cx + 24;
-  };
+  const LayoutSizes z = layout_sizes(window, *s);
+  const int line = z.line;
+  const int row = z.row;
   const auto place = [&](int id, int x, int y, int w, int h) {
     MoveWindow(item(window, id), x, y, std::max(w, 0), std::max(h, 0), FALSE);
   };
-  const auto place_label = [&](int id, int x, int y) {
-    const int w = label_width(id);
+  const auto place_label = [&](int id, int x, int y, int w) {
     place(id, x, y + (row - line) / 2, w, line);
     return x + w + 2;
   };
 
   // First row: the search.
   int y = kMargin;
-  int x = place_label(kHistorySearchLabel, kMargin, y);
-  const int search_all = button_width(kHistorySearchAllButton);
-  place(kHistorySearchBox, x, y, width - kMargin - search_all - kGap - x, row);
-  place(kHistorySearchAllButton, width - kMargin - search_all, y, search_all, row);
+  int x = place_label(kHistorySearchLabel, kMargin, y, z.search_label);
+  place(kHistorySearchBox, x, y, width - kMargin - z.search_all - kGap - x, row);
+  place(kHistorySearchAllButton, width - kMargin - z.search_all, y, z.search_all, row);
 
-  // Second row: the source, the channel, saving.
+  // Second row: the source, the channel, saving; when narrow the source alone.
   y += row + kGap;
-  const int save = button_width(kHistorySaveButton);
-  const int channel_label = label_width(kHistoryChannelLabel);
-  const int channel = text_size(window, s->font, L"NPCDialogueAnnouncements").cx + 40;
-  x = place_label(kHistorySourceLabel, kMargin, y);
-  const int source = width - kMargin - save - kGap - channel - channel_label - 2 - kGap - x;
-  place(kHistorySourceBox, x, y, source, row * 12);
-  x += source + kGap;
-  x = place_label(kHistoryChannelLabel, x, y);
-  place(kHistoryChannelBox, x, y, channel, row * 16);
-  place(kHistorySaveButton, width - kMargin - save, y, save, row);
+  x = place_label(kHistorySourceLabel, kMargin, y, z.source_label);
+  if (wraps_second_row(z, width)) {
+    place(kHistorySourceBox, x, y, width - kMargin - x, row * 12);
+    y += row + kGap;
+    x = kMargin;
+  } else {
+    const int source = width - kMargin - z.save - kGap - z.channel - z.channel_label - 2 - kGap - x;
+    place(kHistorySourceBox, x, y, source, row * 12);
+    x += source + kGap;
+  }
+  x = place_label(kHistoryChannelLabel, x, y, z.channel_label);
+  place(kHistoryChannelBox, x, y, z.channel, row * 16);
+  place(kHistorySaveButton, width - kMargin - z.save, y, z.save, row);
 
   // The status line at the bottom, the detail pane above it, the list between.
   const int status_y = height - kMargin - line;
   // The bar at the end, so that the status line starts at the margin whether it shows or not.
   place(kHistoryStatusLine, kMargin, status_y, width - 2 * kMargin - kProgressWidth - kGap, line);
   place(kHistoryProgressBar, width - kMargin - kProgressWidth, status_y, kProgressWidth, line);
-  const int detail_height = line * kDetailLines + 8;
-  const int detail_y = status_y - kGap - detail_height;
-  place(kHistoryDetailBox, kMargin, detail_y, width - 2 * kMargin, detail_height);
+  const int detail_y = status_y - kGap - z.detail;
+  place(kHistoryDetailBox, kMargin, detail_y, width - 2 * kMargin, z.detail);
   const int list_y = y + row + kGap;
   place(kHistoryEntryList, kMargin, list_y, width - 2 * kMargin, detail_y - kGap - list_y);
   place(kHistoryHitList, kMargin, list_y, width - 2 * kMargin, detail_y - kGap - list_y);
   InvalidateRect(window, nullptr, TRUE);
+}
+
+POINT minimum_window_size(HWND window, const HistoryWindowState& s) {
+  const SIZE inside = minimum_client(layout_sizes(window, s));
+  RECT frame{0, 0, inside.cx, inside.cy};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(window, GWL_EXSTYLE)));
+  return POINT{std::max<int>(frame.right - frame.left, kHistoryWindowMinWidth),
+               std::max<int>(frame.bottom - frame.top, kHistoryWindowMinHeight)};
 }
 
 HFONT message_font() {
@@ -566,7 +759,20 @@ void create_controls(HWND window, HistoryWindowState& s) {
               kHistoryDetailBox, f, WS_EX_CLIENTEDGE);
   add_control(window, PROGRESS_CLASSW, L"", 0, kHistoryProgressBar, f);
   SendMessageW(item(window, kHistoryProgressBar), PBM_SETRANGE32, 0, kProgressRange);
-  add_control(window, L"STATIC", L"", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX, kHistoryStatusLine, f);
+  // SS_NOTIFY: the line takes the mouse, so that its tooltip shows.
+  add_control(window, L"STATIC", L"", SS_LEFT | SS_ENDELLIPSIS | SS_NOPREFIX | SS_NOTIFY, kHistoryStatusLine, f);
+  const HWND tip =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, GetModuleHandleW(nullptr), nullptr);
+  TOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window;
+  tool.uId = reinterpret_cast<UINT_PTR>(item(window, kHistoryStatusLine));
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  // Wide enough for a path, and lines break where the text does.
+  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 640);
 
   // A kept key that is no single choice is the player's combination.
   const std::size_t kept_choice = channel_choice_of_key(s.kept.channel);
@@ -596,6 +802,8 @@ void keep_settings(HWND window, HistoryWindowState& s) {
     changed.top = r.top;
     changed.width = std::clamp<int>(r.right - r.left, kHistoryWindowMinWidth, kHistoryWindowMaxSize);
     changed.height = std::clamp<int>(r.bottom - r.top, kHistoryWindowMinHeight, kHistoryWindowMaxSize);
+    // Minimized from maximized, it would come back maximized.
+    changed.maximized = IsZoomed(window) || (IsIconic(window) && (placement.flags & WPF_RESTORETOMAXIMIZED));
   }
   for (int c = 0; c < kHistoryColumnCount; ++c) {
     const int w = static_cast<int>(SendMessageW(item(window, kHistoryEntryList), LVM_GETCOLUMNWIDTH, c, 0));
@@ -642,6 +850,11 @@ void only_selected_sender(HWND window, HistoryWindowState& s) {
 }
 
 LRESULT on_notify(HWND window, HistoryWindowState& s, NMHDR& header) {
+  if (header.code == TTN_GETDISPINFOW &&
+      header.idFrom == reinterpret_cast<UINT_PTR>(item(window, kHistoryStatusLine))) {
+    reinterpret_cast<NMTTDISPINFOW&>(header).lpszText = s.status_whole.data();
+    return 0;
+  }
   const bool entries = header.idFrom == kHistoryEntryList;
   const bool hits = header.idFrom == kHistoryHitList;
   if (!entries && !hits) return 0;
@@ -665,7 +878,9 @@ LRESULT on_notify(HWND window, HistoryWindowState& s, NMHDR& header) {
     }
     case NM_CUSTOMDRAW: return draw_history_row(reinterpret_cast<NMLVCUSTOMDRAW&>(header), session, &rows);
     case LVN_ITEMCHANGED:
-    case LVN_ODSTATECHANGED: show_detail(window, s); return 0;
+    case LVN_ODSTATECHANGED:
+      if (!s.reselecting) show_detail(window, s);
+      return 0;
     case NM_DBLCLK:
     case NM_RETURN:
       if (hits) open_hit(window, s);
@@ -719,7 +934,10 @@ LRESULT CALLBACK history_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_SIZE: lay_out(window); return 0;
     case WM_GETMINMAXINFO: {
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-      limits->ptMinTrackSize = POINT{kHistoryWindowMinWidth, kHistoryWindowMinHeight};
+      // Before its controls exist the window has no size of its own to keep.
+      limits->ptMinTrackSize = item(window, kHistorySaveButton) != nullptr
+                                   ? minimum_window_size(window, *s)
+                                   : POINT{kHistoryWindowMinWidth, kHistoryWindowMinHeight};
       return 0;
     }
     case WM_COMMAND: on_command(window, *s, LOWORD(wparam), HIWORD(wparam)); return 0;
@@ -728,7 +946,23 @@ LRESULT CALLBACK history_window_proc(HWND window, UINT message, WPARAM wparam, L
     case kLoadMail: take_load_mail(window, *s); return 0;
     case kCountMail: take_count_mail(window, *s); return 0;
     case kSearchMail: take_search_mail(window, *s); return 0;
+    case WM_ACTIVATE:
+      // Back in the window, the keyboard goes where it went before, as in a dialog.
+      if (LOWORD(wparam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus != nullptr && IsChild(window, focus)) s->last_focus = focus;
+      } else if (!IsIconic(window)) {
+        const HWND back = s->last_focus != nullptr && IsChild(window, s->last_focus) && IsWindowVisible(s->last_focus)
+                              ? s->last_focus
+                              : item(window, kHistorySearchBox);
+        SetFocus(back);
+      }
+      return 0;
+    case WM_TIMER:
+      if (wparam == kFollowTimer) follow_the_game(window, *s);
+      return 0;
     case WM_DESTROY:
+      KillTimer(window, kFollowTimer);
       // Closing ends the reading at once; what it had read goes with the window.
       stop_worker(s->loader);
       stop_worker(s->counter);
@@ -770,35 +1004,141 @@ BOOL CALLBACK close_one(HWND window, LPARAM) {
   return TRUE;
 }
 
+struct CharacterWindow {
+  const std::u16string* character = nullptr;
+  HWND window = nullptr;
+};
+
+BOOL CALLBACK find_character_window(HWND window, LPARAM found_at) {
+  auto& found = *reinterpret_cast<CharacterWindow*>(found_at);
+  if (!is_history_window(window)) return TRUE;
+  const HistoryWindowState* s = state_of(window);
+  if (s == nullptr || s->character != *found.character) return TRUE;
+  found.window = window;
+  return FALSE;
+}
+
+HWND history_window_of(const std::u16string& character) {
+  CharacterWindow found;
+  found.character = &character;
+  EnumThreadWindows(GetCurrentThreadId(), find_character_window, reinterpret_cast<LPARAM>(&found));
+  return found.window;
+}
+
+// A kept place whose title bar lies on no screen there is now (a monitor
+// taken away, its arrangement changed) is moved onto the nearest one's work
+// area, made smaller if it is larger than that.
+RECT on_a_screen(RECT place) {
+  const int caption = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  const RECT title_bar{place.left, place.top, place.right, place.top + caption};
+  if (MonitorFromRect(&title_bar, MONITOR_DEFAULTTONULL) != nullptr) return place;
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(MonitorFromRect(&place, MONITOR_DEFAULTTONEAREST), &monitor)) return place;
+  const RECT& work = monitor.rcWork;
+  const int width = std::min<int>(place.right - place.left, work.right - work.left);
+  const int height = std::min<int>(place.bottom - place.top, work.bottom - work.top);
+  const int left = std::clamp<int>(place.left, work.left, work.right - width);
+  const int top = std::clamp<int>(place.top, work.top, work.bottom - height);
+  return RECT{left, top, left + width, top + height};
+}
+
 }  // namespace
 
 HWND open_history_window(const std::u16string& character, const std::wstring& label) {
   if (!register_class()) return nullptr;
+  if (const HWND open = history_window_of(character); open != nullptr) {
+    if (IsIconic(open)) ShowWindow(open, SW_RESTORE);
+    SetForegroundWindow(open);
+    return open;
+  }
   auto state = std::make_unique<HistoryWindowState>();
+  state->character = character;
   state->character_folder = game_user_folder_path(character.c_str());
   bool listed = false;
   state->sources = history_sources(character, state->character_folder, settings().log_folder,
                                    known_export_owners(settings().log_folder), listed);
-  if (!listed) state->folder_problem = utf8_of(settings().log_folder) + ": the log folder cannot be read";
+  // A log folder not made yet (nothing exported so far) is no problem.
+  if (!listed && GetFileAttributesW(wide(settings().log_folder)) != INVALID_FILE_ATTRIBUTES) {
+    state->folder_problem = L"ログフォルダ " + std::wstring(wide(settings().log_folder)) + L" を読めません。";
+  }
   state->kept = load_history_window_settings();
   const HistoryWindowSettings& k = state->kept;
   const std::wstring title = std::wstring(kHistoryTitle) + L" - " + label;
   HistoryWindowState* s = state.release();
-  const HWND window =
-      CreateWindowExW(WS_EX_CONTROLPARENT, kHistoryWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                      k.has_place ? k.left : CW_USEDEFAULT, k.has_place ? k.top : CW_USEDEFAULT, k.width, k.height,
-                      nullptr, nullptr, GetModuleHandleW(nullptr), s);
+  const RECT place = on_a_screen(RECT{k.left, k.top, k.left + k.width, k.top + k.height});
+  const HWND window = CreateWindowExW(WS_EX_CONTROLPARENT, kHistoryWindowClass, title.c_str(),
+                                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, k.has_place ? place.left : CW_USEDEFAULT,
+                                      k.has_place ? place.top : CW_USEDEFAULT, place.right - place.left,
+                                      place.bottom - place.top, nullptr, nullptr, GetModuleHandleW(nullptr), s);
   if (window == nullptr) {
     delete s;
     return nullptr;
   }
-  ShowWindow(window, SW_SHOW);
+  // A size kept from a smaller font, or a smaller limit, grows to what the controls need.
+  RECT made{};
+  GetWindowRect(window, &made);
+  const POINT least = minimum_window_size(window, *s);
+  if (made.right - made.left < least.x || made.bottom - made.top < least.y) {
+    SetWindowPos(window, nullptr, 0, 0, std::max<int>(made.right - made.left, least.x),
+                 std::max<int>(made.bottom - made.top, least.y), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  ShowWindow(window, k.maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
   load_source(window, *s, 0, static_cast<std::size_t>(-1));
   apply_filter(window, *s);
   start_worker(s->counter, window, kCountMail, count_job(s->sources));
+  SetTimer(window, kFollowTimer, kFollowMs, nullptr);
+  // The kept text comes back selected, so that typing replaces it.
   SetFocus(item(window, kHistorySearchBox));
+  SendMessageW(item(window, kHistorySearchBox), EM_SETSEL, 0, -1);
   return window;
 }
+
+namespace {
+
+// Tab from a control that takes Tab as its own key (the detail pane, a
+// multi-line box) moves on all the same, as it does in a dialog.
+void tab_to_next(HWND window, HWND from, bool back) {
+  const HWND next = GetNextDlgTabItem(window, from, back);
+  if (next == nullptr) return;
+  SetFocus(next);
+  if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
+}
+
+BOOL CALLBACK collect_child(HWND child, LPARAM into) {
+  reinterpret_cast<std::vector<HWND>*>(into)->push_back(child);
+  return TRUE;
+}
+
+// Alt and a letter underlined in a label or button: the control after the
+// label takes the focus, a button is pressed. Wine's dialog keys do not
+// find them in a window made without a dialog template.
+bool access_key(HWND window, WPARAM key) {
+  std::vector<HWND> children;
+  EnumChildWindows(window, collect_child, reinterpret_cast<LPARAM>(&children));
+  for (const HWND child : children) {
+    if (GetParent(child) != window || !IsWindowVisible(child) || !IsWindowEnabled(child)) continue;
+    const std::wstring label = text_of(child);
+    const std::size_t amp = label.find(L'&');
+    if (amp == std::wstring::npos || amp + 1 >= label.size()) continue;
+    // Virtual keys of letters are their capitals.
+    if (reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(static_cast<ULONG_PTR>(label[amp + 1])))) !=
+        key) {
+      continue;
+    }
+    const LRESULT code = SendMessageW(child, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_STATIC) {
+      tab_to_next(window, child, false);
+    } else {
+      SetFocus(child);
+      if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) SendMessageW(child, BM_CLICK, 0, 0);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool history_window_message(MSG& message) {
   if (message.hwnd == nullptr) return false;
@@ -806,10 +1146,21 @@ bool history_window_message(MSG& message) {
   if (!is_history_window(window)) return false;
   HistoryWindowState* s = state_of(window);
   if (s == nullptr) return false;
+  if (message.message == WM_SYSKEYDOWN && (message.lParam & (1 << 29)) != 0 && access_key(window, message.wParam)) {
+    return true;
+  }
   if (message.message == WM_KEYDOWN) {
     const bool control = GetKeyState(VK_CONTROL) < 0;
     const HWND focus = GetFocus();
+    if (message.wParam == VK_TAB && focus == item(window, kHistoryDetailBox)) {
+      tab_to_next(window, focus, GetKeyState(VK_SHIFT) < 0);
+      return true;
+    }
     const bool in_list = focus == item(window, kHistoryEntryList) || focus == item(window, kHistoryHitList);
+    if (message.wParam == VK_F5) {
+      refresh_source(window, *s);
+      return true;
+    }
     if (control && message.wParam == 'F') {
       SetFocus(item(window, kHistorySearchBox));
       SendMessageW(item(window, kHistorySearchBox), EM_SETSEL, 0, -1);

@@ -37,13 +37,16 @@ constexpr wchar_t kSourceCurrentLog[] = L"現在のログ";
 constexpr wchar_t kSearchAllText[] = L"すべての記録を検索";
 constexpr wchar_t kSaveText[] = L"テキストで保存…";
 constexpr wchar_t kOneSenderText[] = L"この発言者だけ";
+// In the source box, for a source that could not be read (told apart from "0件").
+constexpr wchar_t kUnreadableMark[] = L"読めません";
 
-// Opens the window on the character's current log. `character` is its
-// folder name, `label` what the character list shows for it.
+// Opens the window on the character's current log, or brings the one open
+// for the character forward. `character` is its folder name, `label` what
+// the character list shows for it.
 HWND open_history_window(const std::u16string& character, const std::wstring& label);
 
 // Offers a message of the thread's loop to a history window: its keys
-// (Ctrl+F, Esc, Ctrl+C, Ctrl+A) and its dialog keys (Tab). True when taken.
+// (Ctrl+F, Esc, Ctrl+C, Ctrl+A, F5) and its dialog keys (Tab). True when taken.
 bool history_window_message(MSG& message);
 
 // Closes every history window, stopping their work: at the program's end.

@@ -49,6 +49,16 @@ std::uint64_t source_size(const HistorySource& source) {
   return total;
 }
 
+void add_file_stamp(const std::u16string& path, std::vector<std::uint64_t>& stamp) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(wide(path), GetFileExInfoStandard, &data)) {
+    stamp.push_back(0);
+    return;
+  }
+  stamp.push_back((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow);
+  stamp.push_back((std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime);
+}
+
 void watch_stop(WorkerLink& link, HistoryPrinter& printer) {
   if (link.stop.load(std::memory_order_relaxed)) printer.stopped = true;
 }
@@ -85,8 +95,22 @@ bool take_mail(HistoryWorker& worker, WorkerMail& into) {
   return true;
 }
 
-WorkerJob load_job(const HistorySource& source) {
-  return [source](WorkerLink& link) {
+std::vector<std::uint64_t> source_stamp(const HistorySource& source) {
+  std::vector<std::uint64_t> stamp;
+  if (!source.current_log) {
+    add_file_stamp(source.path, stamp);
+    return stamp;
+  }
+  for (std::uint32_t i = 0;; ++i) {
+    const std::u16string path = chunk_file_path(source.path, i);
+    if (GetFileAttributesW(wide(path)) == INVALID_FILE_ATTRIBUTES) break;
+    add_file_stamp(path, stamp);
+  }
+  return stamp;
+}
+
+WorkerJob load_job(const HistorySource& source, const HeldEntries& held) {
+  return [source, held](WorkerLink& link) {
     const std::uint64_t total = source_size(source);
     HistorySession batch;
     std::uint64_t read = 0;
@@ -99,9 +123,19 @@ WorkerJob load_job(const HistorySource& source) {
       clear_session(batch);
     };
     std::size_t sent = 0;
+    std::size_t index = 0;
+    bool replaced = false;
     HistoryPrinter printer;
     printer.sinks.entry = [&](std::uint32_t time, std::uint32_t code, std::string_view sender,
                               std::string_view message) {
+      const std::size_t at = index++;
+      if (at < held.count) {
+        // The last entry held tells whether the source still begins with them.
+        if (at + 1 == held.count && (time != held.last_time || code != held.last_code)) replaced = true;
+        if (replaced) printer.stopped = true;
+        watch_stop(link, printer);
+        return;
+      }
       add_session_entry(batch, time, code, sender, message);
       read += sender.size() + message.size() + kEntryOverhead;
       if (batch.count >= (sent == 0 ? kFirstBatch : kBatch)) {
@@ -114,6 +148,12 @@ WorkerJob load_job(const HistorySource& source) {
       post_mail(link, [&](WorkerMail& mail) { mail.messages.emplace_back(text); });
     };
     read_history_source(printer, source);
+    if (link.stop) return;
+    if (index < held.count) replaced = true;
+    if (replaced) {
+      post_mail(link, [](WorkerMail& mail) { mail.replaced = true; });
+      return;
+    }
     if (!link.stop) hand_over();
   };
 }

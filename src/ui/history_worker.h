@@ -37,6 +37,9 @@ struct WorkerMail {
   std::uint64_t done = 0;             // progress, out of `total`
   std::uint64_t total = 0;
   bool finished = false;
+  // A reading after held entries found the source no longer starting with
+  // them (the game began another series): it must be read again whole.
+  bool replaced = false;
 };
 
 struct WorkerLink {
@@ -66,11 +69,23 @@ void stop_worker(HistoryWorker& worker);
 // Moves the mail into `into` (emptied first). False when no work is linked.
 bool take_mail(HistoryWorker& worker, WorkerMail& into);
 
-// The jobs. A load reads one source; a count sums up each export source
+// The entries a window holds of a source already, for a reading that takes
+// only what follows them.
+struct HeldEntries {
+  std::size_t count = 0;
+  std::uint32_t last_time = 0;
+  std::uint16_t last_code = 0;
+};
+
+// What the source's files are now, to be told whether they changed since:
+// each file's size and write time, a series' chunk files as far as they are numbered on.
+std::vector<std::uint64_t> source_stamp(const HistorySource& source);
+
+// The jobs. A load reads one source, handing over the entries after `held`; a count sums up each export source
 // after the first; a search looks in every source but the unclaimed ones
 // for the entries the filter shows (its channels, its sender and its text,
 // as a session view shows them).
-WorkerJob load_job(const HistorySource& source);
+WorkerJob load_job(const HistorySource& source, const HeldEntries& held = HeldEntries{});
 WorkerJob count_job(const std::vector<HistorySource>& sources);
 WorkerJob search_job(const std::vector<HistorySource>& sources, const ViewFilter& filter);
 

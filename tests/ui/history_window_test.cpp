@@ -31,6 +31,7 @@
 #include "support/screenshots.h"
 #include "support/temp_dir.h"
 #include "ui/history_list.h"
+#include "ui/history_messages.h"
 #include "ui/history_window.h"
 #include "ui/history_worker.h"
 #include "ui/program_state.h"
@@ -409,6 +410,48 @@ TEST_F(HistoryWindowUseTest, CopiesTheSelectedRowsAsTheReadingPrintsThem) {
   EXPECT_EQ(clipboard_text(), lines[0] + lines[3]);
 }
 
+TEST_F(HistoryWindowUseTest, TheSelectionFollowsItsEntriesThroughAFilterChange) {
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  const std::vector<std::wstring> lines = printed_lines(character_folder());
+  ASSERT_EQ(lines.size(), 4u);
+
+  struct Case {
+    std::vector<std::uint32_t> selected;  // rows with no filter, the entries themselves
+    const wchar_t* search;
+    std::vector<std::uint32_t> expected;  // rows once filtered
+    std::wstring detail;
+  } cases[] = {
+      {{3}, L"hello", {1}, L"2014-03-05 18:56:24 [パーティ] Aaa Bbb\r\nParty HELLO"},
+      {{1, 3}, L"hello", {1}, L"2014-03-05 18:56:24 [パーティ] Aaa Bbb\r\nParty HELLO"},
+      {{0, 3}, L"hello", {0, 1}, L"2014-03-05 18:55:24 [Say] Aaa Bbb\r\nhello"},
+      {{1}, L"hello", {}, L""},  // hidden: nothing is selected
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.selected));
+    SetWindowTextW(control(kHistorySearchBox), L"");
+    pump_messages();
+    ASSERT_EQ(rows(), 4);
+    select_rows(control(kHistoryEntryList), c.selected, static_cast<int>(c.selected.front()));
+    pump_messages();
+    SetWindowTextW(control(kHistorySearchBox), c.search);
+    pump_messages();
+    EXPECT_EQ(selected_rows(control(kHistoryEntryList)), c.expected);
+    EXPECT_EQ(text(kHistoryDetailBox), c.detail);
+  }
+
+  // What is copied is the entry selected, not the row number's new entry.
+  SetWindowTextW(control(kHistorySearchBox), L"");
+  pump_messages();
+  select_row(3);
+  SetWindowTextW(control(kHistorySearchBox), L"hello");
+  pump_messages();
+  SetFocus(control(kHistoryEntryList));
+  press_control_key(history_, 'C');
+  EXPECT_EQ(clipboard_text(), lines[3]);
+}
+
 TEST_F(HistoryWindowUseTest, SavesTheRowsShownAsUtf8ButNeverIntoTheGameFolder) {
   ASSERT_NE(start(), nullptr);
   ASSERT_NE(open_history(), nullptr);
@@ -546,6 +589,17 @@ TEST_F(HistoryWindowUseTest, KeepsItsPlaceColumnsAndFilterAcrossARestart) {
   EXPECT_EQ(SendMessageW(control(kHistoryChannelBox), CB_GETCURSEL, 0, 0), tells);
   EXPECT_EQ(text(kHistorySearchBox), L"にち");
   EXPECT_EQ(rows(), 1);
+  EXPECT_EQ(text(kHistoryStatusLine).rfind(L"1件を表示 (全 4件)", 0), 0u) << text(kHistoryStatusLine);
+  // The kept text comes back selected: what is typed next replaces it.
+  EXPECT_EQ(GetFocus(), control(kHistorySearchBox));
+  DWORD from = 1, to = 0;
+  SendMessageW(control(kHistorySearchBox), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, 2u);
+  PostMessageW(GetFocus(), WM_CHAR, L'二', 1);
+  pump_messages();
+  EXPECT_EQ(text(kHistorySearchBox), L"二");
+  EXPECT_EQ(rows(), 1);
   SendMessageW(history_, WM_CLOSE, 0, 0);
 
   // Damaged values give the defaults.
@@ -624,30 +678,354 @@ TEST_F(HistoryWindowUseTest, SearchesEverySessionAndOpensAHitWhereItIs) {
   EXPECT_TRUE(IsWindowVisible(control(kHistoryEntryList)));
 }
 
-TEST_F(HistoryWindowUseTest, NamesAFileThatCannotBeReadAndShowsTheRest) {
-  // An export file that another program holds without sharing: it cannot be read.
+TEST_F(HistoryWindowUseTest, NamesAFileThatCannotBeReadInJapaneseAndShowsTheRest) {
+  // An export file that another program holds without sharing: it cannot be
+  // read. One that is no export, and an empty one, which is simply empty.
   const fs::path held = work_ / "log" / "2014.03.06.0000.log";
   write_bytes(held, std::vector<unsigned char>{'x'});
+  const std::string stranger = "hello\r\n";
+  write_bytes(work_ / "log" / "2014.03.07.0000.log", std::vector<unsigned char>(stranger.begin(), stranger.end()));
+  write_bytes(work_ / "log" / "2014.03.08.0000.log", std::vector<unsigned char>{});
   const HANDLE holder = CreateFileW(held.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   record_owners({{u"2014.03.04.1200.log", kCharacter},
                  {u"2014.03.05.2107.log", kCharacter},
-                 {u"2014.03.06.0000.log", kCharacter}});
+                 {u"2014.03.06.0000.log", kCharacter},
+                 {u"2014.03.07.0000.log", kCharacter},
+                 {u"2014.03.08.0000.log", kCharacter}});
   ASSERT_NE(start(), nullptr);
   ASSERT_NE(open_history(), nullptr);
   ASSERT_TRUE(wait_loaded());
+  ASSERT_TRUE(pump_until([&] { return combo_items(kHistorySourceBox).back().find(L"件") != std::wstring::npos; }));
   const std::vector<std::wstring> sources = combo_items(kHistorySourceBox);
-  ASSERT_EQ(sources.size(), 4u);
-  choose(kHistorySourceBox, 1);
+  ASSERT_EQ(sources.size(), 6u);
+  EXPECT_EQ(sources[1], L"2014/03/08 00:00  0件");
+  EXPECT_EQ(sources[2], L"2014/03/07 00:00  読めません");
+  EXPECT_EQ(sources[3], L"2014/03/06 00:00  読めません");
+
+  const std::wstring unreadable = L"⚠ 2014.03.06.0000.log: 読めません (ほかのプログラムが使用中です)。";
+  choose(kHistorySourceBox, 3);
   ASSERT_TRUE(wait_loaded());
   EXPECT_EQ(rows(), 0);
-  EXPECT_NE(text(kHistoryStatusLine).find(L"2014.03.06.0000.log: cannot be read"), std::wstring::npos)
-      << text(kHistoryStatusLine);
+  EXPECT_NE(text(kHistoryStatusLine).find(unreadable), std::wstring::npos) << text(kHistoryStatusLine);
+  // Whole in the detail pane while no row is chosen, and in the status line's tooltip.
+  EXPECT_EQ(text(kHistoryDetailBox), unreadable);
+  NMTTDISPINFOW tip{};
+  tip.hdr.hwndFrom = history_;
+  tip.hdr.idFrom = reinterpret_cast<UINT_PTR>(control(kHistoryStatusLine));
+  tip.hdr.code = TTN_GETDISPINFOW;
+  tip.uFlags = TTF_IDISHWND;
+  SendMessageW(history_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+  ASSERT_NE(tip.lpszText, nullptr);
+  EXPECT_NE(std::wstring(tip.lpszText).find(L"\r\n" + unreadable), std::wstring::npos) << tip.lpszText;
+  EXPECT_EQ(SendMessageW(control(kHistoryStatusLine), WM_GETDLGCODE, 0, 0) & DLGC_STATIC, DLGC_STATIC);
+
   choose(kHistorySourceBox, 2);
   ASSERT_TRUE(wait_loaded());
+  EXPECT_EQ(text(kHistoryDetailBox),
+            L"⚠ 2014.03.07.0000.log: エクスポートしたログではありません (記録の時刻とコードで始まる行がありません)。");
+  choose(kHistorySourceBox, 4);
+  ASSERT_TRUE(wait_loaded());
   EXPECT_EQ(rows(), 3);
-  EXPECT_EQ(text(kHistoryStatusLine).find(L"cannot be read"), std::wstring::npos);
+  EXPECT_EQ(text(kHistoryStatusLine).find(L"⚠"), std::wstring::npos) << text(kHistoryStatusLine);
   CloseHandle(holder);
+}
+
+TEST(HistoryMessages, TheReadersMessagesAreToldInJapanese) {
+  const std::pair<const char*, const wchar_t*> cases[] = {
+      {"C:\\x\\log\\2014.03.06.0000.log: cannot be read, system error 32; skipped",
+       L"2014.03.06.0000.log: 読めません (ほかのプログラムが使用中です)。"},
+      {"a.log: cannot be read, system error 5; skipped", L"a.log: 読めません (アクセスが拒否されました)。"},
+      {"a.log: cannot be read, system error 1117; skipped", L"a.log: 読めません (システムエラー 1117)。"},
+      {"a.log: cannot be read (a folder); skipped", L"a.log: フォルダなので読めません。"},
+      {"C:\\g\\log\\00000003.log: cannot be read (the game may be writing it), system error 32; the series ends "
+       "before it",
+       L"00000003.log: ゲームが書き込み中で読めません (ほかのプログラムが使用中です)。記録はその前までです。"},
+      {"a.log: not an export file (no line starts with an entry time and code); skipped",
+       L"a.log: エクスポートしたログではありません (記録の時刻とコードで始まる行がありません)。"},
+      {"C:\\g\\log\\00000000.log: no chunk file 0; nothing to read",
+       L"00000000.log: ゲームのログファイルがまだありません。"},
+      {"a.log: UTF-16 text of odd length; its last byte is left out",
+       L"a.log: UTF-16のテキストの長さが奇数です。最後の1バイトは読みませんでした。"},
+      {"a.log: 3 characters not in code page 932 shown as ・ (U+30FB) (the first on line 12)",
+       L"a.log: コード ページ932にない文字3個を「・」で表示しています (最初は12行目)。"},
+      {"a.log: 1 ill-formed character shown as U+FFFD (the first on line 7)",
+       L"a.log: 正しくない文字1個を U+FFFD で表示しています (最初は7行目)。"},
+      {"00000001.log: 2 ill-formed UTF-8 sequences shown as U+FFFD",
+       L"00000001.log: 正しくないUTF-8のバイト列2個を U+FFFD で表示しています。"},
+      {"a.log: line 1 before the first entry line do not start with an entry time and code (twelve hex digits); skipped",
+       L"a.log: 最初の記録の前の1行目は記録の行ではないので読みませんでした。"},
+      {"a.log: lines 1-4 before the first entry line do not start with an entry time and code (twelve hex digits); "
+       "skipped",
+       L"a.log: 最初の記録の前の1–4行目は記録の行ではないので読みませんでした。"},
+      {"a.log: something new", L"a.log: something new"},
+  };
+  for (const auto& [english, japanese] : cases) EXPECT_EQ(japanese_message(english), japanese) << english;
+}
+
+TEST_F(HistoryWindowTest, ALogFolderNotMadeYetIsNoProblem) {
+  add_character(kCharacter);
+  generate(10);
+  ASSERT_FALSE(fs::exists(work_ / "log"));
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  EXPECT_EQ(rows(), 10);
+  EXPECT_EQ(text(kHistoryStatusLine).find(L"⚠"), std::wstring::npos) << text(kHistoryStatusLine);
+}
+
+std::vector<Entry> said_lines(std::uint32_t first, std::uint32_t count) {
+  std::vector<Entry> entries;
+  for (std::uint32_t i = first; i < first + count; ++i) {
+    entries.push_back({kFirstEntryTime + i, 0x000A, ":Aaa Bbb:line " + std::to_string(i)});
+  }
+  return entries;
+}
+
+int top_row(HWND list) { return static_cast<int>(SendMessageW(list, LVM_GETTOPINDEX, 0, 0)); }
+bool last_row_shown(HWND list) {
+  const LRESULT count = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+  return SendMessageW(list, LVM_GETTOPINDEX, 0, 0) + SendMessageW(list, LVM_GETCOUNTPERPAGE, 0, 0) >= count;
+}
+
+TEST_F(HistoryWindowUseTest, TheCurrentLogFollowsTheGameAndF5ReadsTheSourceAgain) {
+  write_chunk(character(), 0, chunk_bytes(0, said_lines(0, 200)), file_time_of_unix(kFirstEntryTime));
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  ASSERT_EQ(rows(), 200);
+  const HWND list = control(kHistoryEntryList);
+
+  // Scrolled to the top with a row selected: the new rows come, the view stays.
+  select_row(10);
+  SendMessageW(list, LVM_ENSUREVISIBLE, 0, FALSE);
+  ASSERT_FALSE(last_row_shown(list));
+  write_chunk(character(), 1, chunk_bytes(200, said_lines(200, 5)), file_time_of_unix(kFirstEntryTime + 300));
+  ASSERT_TRUE(pump_until([&] { return rows() == 205; }, 10000)) << rows();
+  EXPECT_EQ(cell(204, 3), L"line 204");
+  EXPECT_EQ(top_row(list), 0);
+  EXPECT_EQ(selected_rows(list), (std::vector<std::uint32_t>{10}));
+  EXPECT_EQ(combo_items(kHistorySourceBox).front(), L"現在のログ  205件");
+
+  // At the end, the view follows the new rows.
+  SendMessageW(list, LVM_ENSUREVISIBLE, 204, FALSE);
+  write_chunk(character(), 2, chunk_bytes(205, said_lines(205, 40)), file_time_of_unix(kFirstEntryTime + 400));
+  ASSERT_TRUE(pump_until([&] { return rows() == 245; }, 10000)) << rows();
+  EXPECT_TRUE(last_row_shown(list));
+  EXPECT_EQ(selected_rows(list), (std::vector<std::uint32_t>{10}));
+
+  // Another series begun in its place: read again whole.
+  fs::remove(character() / "log" / "00000001.log");
+  fs::remove(character() / "log" / "00000002.log");
+  write_chunk(character(), 0, chunk_bytes(0, said_lines(1000, 3)), file_time_of_unix(kFirstEntryTime + 2000));
+  ASSERT_TRUE(pump_until([&] { return rows() == 3 && !loading(); }, 10000)) << rows();
+  EXPECT_EQ(cell(0, 3), L"line 1000");
+
+  // F5 reads the source shown again: an export file written on.
+  choose(kHistorySourceBox, 1);
+  ASSERT_TRUE(wait_loaded());
+  ASSERT_EQ(rows(), 3);
+  const fs::path newer = work_ / "log" / "2014.03.05.2107.log";
+  const std::string more =
+      "5316F48C000E:Ggg:one\r\n5316F48D000E:Ggg:two\r\n5316F48E000E:Ggg:hello three\r\n"
+      "5316F48F000E:Ggg:four\r\n";
+  write_bytes(newer, std::vector<unsigned char>(more.begin(), more.end()));
+  SetFocus(list);
+  press_key(history_, VK_F5);
+  ASSERT_TRUE(pump_until([&] { return rows() == 4; }, 10000)) << rows();
+  EXPECT_EQ(cell(3, 3), L"four");
+}
+
+void press_with(BYTE modifier, HWND window, WPARAM key) {
+  BYTE keys[256] = {};
+  GetKeyboardState(keys);
+  const BYTE before = keys[modifier];
+  keys[modifier] = 0x80;
+  SetKeyboardState(keys);
+  press_key(window, key);
+  pump_messages();
+  keys[modifier] = before;
+  SetKeyboardState(keys);
+}
+
+void press_alt_key(HWND window, WPARAM key) {
+  HWND target = GetFocus();
+  if (target == nullptr) target = window;
+  PostMessageW(target, WM_SYSKEYDOWN, key, 1 | (1 << 29));
+  PostMessageW(target, WM_SYSKEYUP, key, 0xC0000001 | (1 << 29));
+  pump_messages();
+}
+
+TEST_F(HistoryWindowUseTest, TheKeyboardWorksAsInADialog) {
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+
+  // Tab goes through every control and round again; Shift+Tab back.
+  SetFocus(control(kHistorySearchBox));
+  std::vector<HWND> visited = {GetFocus()};
+  for (int i = 0; i < 12 && (visited.size() == 1 || visited.back() != visited.front()); ++i) {
+    press_key(history_, VK_TAB);
+    pump_messages();
+    visited.push_back(GetFocus());
+  }
+  const std::vector<HWND> expected = {control(kHistorySearchBox),  control(kHistorySearchAllButton),
+                                      control(kHistorySourceBox),  control(kHistoryChannelBox),
+                                      control(kHistorySaveButton), control(kHistoryEntryList),
+                                      control(kHistoryDetailBox),  control(kHistorySearchBox)};
+  EXPECT_EQ(visited, expected);
+  SetFocus(control(kHistoryDetailBox));
+  press_with(VK_SHIFT, history_, VK_TAB);
+  EXPECT_EQ(GetFocus(), control(kHistoryEntryList));
+  SetFocus(control(kHistoryDetailBox));
+  press_with(VK_CONTROL, history_, VK_TAB);
+  EXPECT_EQ(GetFocus(), control(kHistorySearchBox));
+
+  // Alt and the underlined letter.
+  const std::pair<WPARAM, int> keys[] = {{'R', kHistorySourceBox}, {'C', kHistoryChannelBox}, {'S', kHistorySearchBox}};
+  for (const auto& [key, target] : keys) {
+    SetFocus(control(kHistoryDetailBox));
+    press_alt_key(history_, key);
+    EXPECT_EQ(GetFocus(), control(target)) << static_cast<char>(key);
+  }
+
+  // Left for another window and back, the focus is where it was.
+  select_row(1);
+  SetFocus(control(kHistoryEntryList));
+  SetForegroundWindow(window_);
+  pump_messages();
+  ASSERT_EQ(GetActiveWindow(), window_);
+  SetForegroundWindow(history_);
+  pump_messages();
+  EXPECT_EQ(GetFocus(), control(kHistoryEntryList));
+}
+
+int history_windows() {
+  int count = 0;
+  for (HWND w = FindWindowExW(nullptr, nullptr, kHistoryWindowClass, nullptr); w != nullptr;
+       w = FindWindowExW(nullptr, w, kHistoryWindowClass, nullptr)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(HistoryWindowUseTest, OneWindowPerCharacterBroughtForward) {
+  add_character(u"FFXIV_CHR0040000009F8E7D6C");
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  const HWND first = history_;
+  ASSERT_TRUE(wait_loaded());
+
+  // 履歴 again for the same character: the open window, restored and in front.
+  ShowWindow(first, SW_MINIMIZE);
+  SetForegroundWindow(window_);
+  pump_messages();
+  ASSERT_EQ(open_history(), first);
+  EXPECT_EQ(history_windows(), 1);
+  EXPECT_FALSE(IsIconic(first));
+  EXPECT_EQ(GetForegroundWindow(), first);
+
+  // Another character has a window of its own.
+  const std::vector<std::wstring> items = list_items();
+  const auto other = std::find_if(items.begin(), items.end(),
+                                  [](const std::wstring& i) { return i.find(L"9F8E7D6C") != std::wstring::npos; });
+  ASSERT_NE(other, items.end());
+  select_item(static_cast<int>(other - items.begin()));
+  click_button(window_, IDC_HISTORY);
+  pump_messages();
+  EXPECT_EQ(history_windows(), 2);
+}
+
+TEST_F(HistoryWindowUseTest, OpensOnAScreenThatExistsAndKeepsItsMaximizedState) {
+  // A place kept on a monitor that is gone.
+  write_settings("[History]\r\nLEFT=-20000\r\nTOP=9000\r\nWIDTH=700\r\nHEIGHT=480\r\n");
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  RECT place{};
+  GetWindowRect(history_, &place);
+  const HMONITOR monitor = MonitorFromRect(&place, MONITOR_DEFAULTTONULL);
+  ASSERT_NE(monitor, nullptr);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(monitor, &info);
+  EXPECT_GE(place.left, info.rcWork.left);
+  EXPECT_GE(place.top, info.rcWork.top);
+  EXPECT_LE(place.right, info.rcWork.right);
+  EXPECT_LE(place.bottom, info.rcWork.bottom);
+  EXPECT_EQ(place.right - place.left, 700);
+
+  // Maximized it comes back maximized, and restored at its own place. The
+  // state is looked at before any more messages run: without a window
+  // manager Wine's X11 driver takes a maximized window back to its normal
+  // size once it reads the X server's events.
+  MoveWindow(history_, 30, 40, 640, 450, TRUE);
+  pump_messages();
+  ShowWindow(history_, SW_MAXIMIZE);
+  ASSERT_TRUE(IsZoomed(history_));
+  SendMessageW(history_, WM_CLOSE, 0, 0);
+  EXPECT_EQ(setting(u"History", u"MAXIMIZED"), L"1");
+  EXPECT_EQ(setting(u"History", u"WIDTH"), L"640");
+  ASSERT_NE(open_history(false), nullptr);
+  EXPECT_TRUE(IsZoomed(history_));
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  GetWindowPlacement(history_, &placement);
+  EXPECT_EQ(placement.rcNormalPosition.left, 30);
+  EXPECT_EQ(placement.rcNormalPosition.top, 40);
+  EXPECT_EQ(placement.rcNormalPosition.right - placement.rcNormalPosition.left, 640);
+  ShowWindow(history_, SW_RESTORE);
+  SendMessageW(history_, WM_CLOSE, 0, 0);
+  pump_messages();
+  EXPECT_EQ(setting(u"History", u"MAXIMIZED"), L"0");
+  ASSERT_NE(open_history(false), nullptr);
+  EXPECT_FALSE(IsZoomed(history_));
+  pump_messages();
+}
+
+bool overlap(const RECT& a, const RECT& b) {
+  RECT both{};
+  return IntersectRect(&both, &a, &b) != FALSE;
+}
+
+TEST_F(HistoryWindowUseTest, EverySizeAllowedKeepsEveryControlUsable) {
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(), nullptr);
+  ASSERT_TRUE(wait_loaded());
+  const int controls[] = {kHistorySearchLabel, kHistorySearchBox,    kHistorySearchAllButton, kHistorySourceLabel,
+                          kHistorySourceBox,   kHistoryChannelLabel, kHistoryChannelBox,      kHistorySaveButton,
+                          kHistoryEntryList,   kHistoryDetailBox,    kHistoryStatusLine};
+  // The smallest size it takes (it refuses a smaller one), the size it
+  // was too narrow at, and a large one.
+  const SIZE sizes[] = {{1, 1}, {600, 420}, {1200, 760}};
+  for (const SIZE& size : sizes) {
+    SCOPED_TRACE(size.cx);
+    MoveWindow(history_, 0, 0, size.cx, size.cy, TRUE);
+    pump_messages();
+    RECT client{};
+    GetClientRect(history_, &client);
+    std::vector<RECT> places;
+    for (const int id : controls) {
+      RECT r{};
+      GetWindowRect(control(id), &r);
+      MapWindowPoints(nullptr, history_, reinterpret_cast<POINT*>(&r), 2);
+      if (id == kHistorySourceBox || id == kHistoryChannelBox) {  // their drop-down part aside
+        r.bottom = r.top + 1;
+      }
+      EXPECT_GE(r.left, 0) << id;
+      EXPECT_GE(r.top, 0) << id;
+      EXPECT_LE(r.right, client.right) << id;
+      EXPECT_LE(r.bottom, client.bottom) << id;
+      EXPECT_GT(r.right - r.left, 0) << id;
+      for (std::size_t i = 0; i < places.size(); ++i) EXPECT_FALSE(overlap(places[i], r)) << controls[i] << " " << id;
+      places.push_back(r);
+    }
+    // The source box has room for a counted label; the list shows rows.
+    RECT source{};
+    GetWindowRect(control(kHistorySourceBox), &source);
+    EXPECT_GE(source.right - source.left, 280);
+    EXPECT_GE(SendMessageW(control(kHistoryEntryList), LVM_GETCOUNTPERPAGE, 0, 0), 3);
+  }
 }
 
 // Long enough that its reading is under way when the first rows show.
