@@ -16,8 +16,8 @@
 #include "export/export_flags.h"
 #include "export/exporter.h"
 #include "gamelog/game_folders.h"
-#include "history/history_reader.h"
-#include "history/read_command.h"
+#include "reading/history_reader.h"
+#include "reading/read_command.h"
 #include "report/report.h"
 
 namespace tellwick {

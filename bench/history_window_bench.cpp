@@ -15,11 +15,11 @@
 #include "export/export_flags.h"
 #include "export/exporter.h"
 #include "gamelog/game_folders.h"
-#include "history/channel_choices.h"
-#include "history/history_session.h"
-#include "history/history_sources.h"
-#include "history/session_view.h"
 #include "report/report.h"
+#include "sessions/channel_choices.h"
+#include "sessions/history_session.h"
+#include "sessions/history_sources.h"
+#include "sessions/session_view.h"
 
 namespace tellwick {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "history/history_reader.h"
+#include "reading/history_reader.h"
 
 using namespace tellwick;
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "history/byte_scans.h"
+#include "lines/byte_scans.h"
 
 namespace tellwick {
 namespace {

@@ -11,16 +11,16 @@
 
 #include "gamelog/control_sequence.h"
 #include "gamelog/entry_line.h"
-#include "history/cp932_search.h"
-#include "history/channels.h"
-#include "history/entry_text.h"
-#include "history/export_lines.h"
-#include "history/export_text.h"
-#include "history/game_glyphs.h"
-#include "history/history_filter.h"
-#include "history/history_printer.h"
-#include "history/text_search.h"
+#include "lines/channels.h"
+#include "lines/entry_text.h"
+#include "lines/game_glyphs.h"
+#include "lines/history_filter.h"
+#include "lines/history_printer.h"
 #include "platform/encoding.h"
+#include "reading/cp932_search.h"
+#include "reading/export_lines.h"
+#include "reading/export_text.h"
+#include "reading/text_search.h"
 
 namespace tellwick {
 namespace {

@@ -1,6 +1,6 @@
 // Pieces worked on by several threads come back in the order given, with
 // or without threads, and a taker that says "enough" ends the work at once.
-#include "history/ordered_pieces.h"
+#include "reading/ordered_pieces.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "history/export_lines.h"
-#include "history/export_text.h"
-#include "history/history_filter.h"
-#include "history/history_printer.h"
-#include "history/history_reader.h"
-#include "history/straight_lines.h"
+#include "lines/history_filter.h"
+#include "lines/history_printer.h"
 #include "platform/encoding.h"
+#include "reading/export_lines.h"
+#include "reading/export_text.h"
+#include "reading/history_reader.h"
+#include "reading/straight_lines.h"
 #include "support/file_bytes.h"
 
 namespace tellwick {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "history/utf8_blocks.h"
-#include "history/utf8_repair.h"
+#include "reading/utf8_blocks.h"
+#include "reading/utf8_repair.h"
 
 namespace tellwick {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "history/read_command.h"
+#include "reading/read_command.h"
 #include "watch/watch_cycle.h"
 
 namespace tellwick {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "history/channel_choices.h"
 #include "resource_ids.h"
+#include "sessions/channel_choices.h"
 #include "ui/dialog_template.h"
 #include "ui/program_state.h"
 #include "ui/wide_text.h"

@@ -1,7 +1,7 @@
 #include "ui/history_list.h"
 
-#include "history/channel_choices.h"
-#include "history/channels.h"
+#include "lines/channels.h"
+#include "sessions/channel_choices.h"
 #include "ui/wide_text.h"
 
 namespace tellwick {

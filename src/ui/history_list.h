@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "history/history_printer.h"
-#include "history/history_session.h"
+#include "lines/history_printer.h"
+#include "sessions/history_session.h"
 
 namespace tellwick {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "gamelog/game_folders.h"
-#include "history/text_search.h"
+#include "reading/text_search.h"
 #include "ui/wide_text.h"
 
 namespace tellwick {

@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "history/history_session.h"
-#include "history/history_sources.h"
-#include "history/session_view.h"
+#include "sessions/history_session.h"
+#include "sessions/history_sources.h"
+#include "sessions/session_view.h"
 
 namespace tellwick {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "history/history_reader.h"
+#include "reading/history_reader.h"
 #include "ui/wide_text.h"
 
 namespace tellwick {
