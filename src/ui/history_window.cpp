@@ -35,6 +35,9 @@ constexpr UINT kSearchMail = WM_APP + 3;
 // The current log is looked at this often for what the game has written since.
 constexpr UINT_PTR kFollowTimer = 1;
 constexpr UINT kFollowMs = 1500;
+// A thread's notice that waits for the keyboard and the mouse comes back as
+// this timer, one for each kind of mail.
+constexpr UINT_PTR kFirstMailTimer = 2;
 
 constexpr int kMargin = 8;
 constexpr int kGap = 6;
@@ -455,7 +458,6 @@ void take_load_mail(HWND window, HistoryWindowState& s) {
   if (s.pending_entry < s.session.count && !s.showing_hits) {
     const auto at = std::lower_bound(s.view.shown.begin(), s.view.shown.end(), s.pending_entry);
     if (at != s.view.shown.end() && *at == s.pending_entry) {
-      const HWND list = item(window, kHistoryEntryList);
       select_only(list, static_cast<int>(at - s.view.shown.begin()));
       SetFocus(list);
       show_detail(window, s);
@@ -918,6 +920,17 @@ void on_command(HWND window, HistoryWindowState& s, int id, int code) {
   }
 }
 
+// Keys or clicks in the thread's queue that have not been handled yet.
+bool input_waiting() { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; }
+
+void take_mail_of(HWND window, HistoryWindowState& s, UINT mail) {
+  switch (mail) {
+    case kLoadMail: take_load_mail(window, s); return;
+    case kCountMail: take_count_mail(window, s); return;
+    case kSearchMail: take_search_mail(window, s); return;
+  }
+}
+
 LRESULT CALLBACK history_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
@@ -943,9 +956,18 @@ LRESULT CALLBACK history_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_COMMAND: on_command(window, *s, LOWORD(wparam), HIWORD(wparam)); return 0;
     case WM_NOTIFY: return on_notify(window, *s, *reinterpret_cast<NMHDR*>(lparam));
     case WM_CONTEXTMENU: context_menu(window, *s, reinterpret_cast<HWND>(wparam), lparam); return 0;
-    case kLoadMail: take_load_mail(window, *s); return 0;
-    case kCountMail: take_count_mail(window, *s); return 0;
-    case kSearchMail: take_search_mail(window, *s); return 0;
+    case kLoadMail:
+    case kCountMail:
+    case kSearchMail:
+      // A posted notice comes before the keyboard and the mouse: taken now,
+      // a long reading would keep every key waiting behind its batches. A
+      // timer comes after them, so the mail waits for it while input does.
+      if (input_waiting()) {
+        SetTimer(window, kFirstMailTimer + (message - kLoadMail), USER_TIMER_MINIMUM, nullptr);
+      } else {
+        take_mail_of(window, *s, message);
+      }
+      return 0;
     case WM_ACTIVATE:
       // Back in the window, the keyboard goes where it went before, as in a dialog.
       if (LOWORD(wparam) == WA_INACTIVE) {
@@ -959,10 +981,16 @@ LRESULT CALLBACK history_window_proc(HWND window, UINT message, WPARAM wparam, L
       }
       return 0;
     case WM_TIMER:
-      if (wparam == kFollowTimer) follow_the_game(window, *s);
+      if (wparam == kFollowTimer) {
+        follow_the_game(window, *s);
+      } else if (wparam >= kFirstMailTimer && wparam <= kFirstMailTimer + (kSearchMail - kLoadMail)) {
+        KillTimer(window, wparam);
+        take_mail_of(window, *s, kLoadMail + static_cast<UINT>(wparam - kFirstMailTimer));
+      }
       return 0;
     case WM_DESTROY:
       KillTimer(window, kFollowTimer);
+      for (UINT mail = kLoadMail; mail <= kSearchMail; ++mail) KillTimer(window, kFirstMailTimer + (mail - kLoadMail));
       // Closing ends the reading at once; what it had read goes with the window.
       stop_worker(s->loader);
       stop_worker(s->counter);

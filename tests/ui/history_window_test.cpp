@@ -1053,6 +1053,46 @@ TEST_F(HistoryWindowTest, ClosingWhileALongHistoryLoadsStopsTheReading) {
   EXPECT_FALSE(quit_was_posted());
 }
 
+// A key typed while a long history loads is handled before the reading's
+// next batch is taken: the reading's notices must not keep it waiting.
+TEST_F(HistoryWindowTest, KeysTypedWhileALongHistoryLoadsComeFirst) {
+  add_character(kCharacter);
+  generate(kLongHistory, chunkgen::EntryShape::kShort);
+  ASSERT_NE(start(), nullptr);
+  ASSERT_NE(open_history(false), nullptr);
+  ASSERT_TRUE(step_until([&] { return rows() > 0; }));
+  SetForegroundWindow(history_);
+  SetFocus(control(kHistorySearchBox));
+
+  // The key goes in through the system, as a player's does; meanwhile the
+  // reading goes on and has a notice waiting.
+  INPUT key[2] = {};
+  key[0].type = key[1].type = INPUT_KEYBOARD;
+  key[0].ki.wVk = key[1].ki.wVk = 'E';
+  key[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, key, sizeof(INPUT)), 2u);
+  const DWORD start = GetTickCount();
+  while ((HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY) == 0 && GetTickCount() - start < 5000) Sleep(10);
+  ASSERT_NE(HIWORD(GetQueueStatus(QS_KEY)) & QS_KEY, 0) << "the key never reached the queue";
+  Sleep(200);
+  ASSERT_TRUE(loading());
+
+  const int rows_before = rows();
+  bool mail_first = false;
+  ASSERT_TRUE(step_until([&] {
+    if (text(kHistorySearchBox) == L"e") return true;
+    mail_first = mail_first || rows() != rows_before;
+    return false;
+  }));
+  EXPECT_FALSE(mail_first) << "the reading's rows came before the key";
+
+  // The mail that waited is taken after it, and none is lost.
+  ASSERT_TRUE(wait_loaded());
+  SetWindowTextW(control(kHistorySearchBox), L"");
+  pump_messages();
+  EXPECT_EQ(rows(), kLongHistory);
+}
+
 // A reading that is asked to stop stops between two entries, long before
 // its end, and still says it finished.
 TEST_F(HistoryWindowTest, ReadingsStopBetweenEntries) {
