@@ -2,14 +2,19 @@
 // entries (a long year of play) exported as UTF-8, then read into a session
 // as the window's reading does. Prints the time to the first rows, to the
 // whole session, of filter changes, and the session's memory against the
-// export file's size.
+// export file's size. Then the search of every session over copies of the
+// export (about 1 GB in all), against grep -cF over the same files where
+// there is a grep.
 //   build/native/bench/history_window_bench
-// TELLWICK_BENCH_ENTRIES sets the size of the series (default 1150000).
+//   wine build/windows/history_window_bench.exe
+// TELLWICK_BENCH_ENTRIES sets the size of the series (default 1150000),
+// TELLWICK_BENCH_SEARCH_MB the size searched (default 1024).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "chunkgen/chunk_series.h"
 #include "export/export_flags.h"
@@ -19,6 +24,7 @@
 #include "sessions/channel_choices.h"
 #include "sessions/history_session.h"
 #include "sessions/history_sources.h"
+#include "sessions/session_search.h"
 #include "sessions/session_view.h"
 
 namespace tellwick {
@@ -48,6 +54,56 @@ void load(const HistorySource& source, Loading& loading) {
     if (loading.session.count == kFirstRows) loading.first_rows_ms = ms_since(start);
   };
   read_history_source(printer, source);
+}
+
+// grep -cF over `files`, in ms; negative where there is no grep to run.
+double grep_ms(const std::string& text, const std::vector<fs::path>& files) {
+#if defined(_WIN32)
+  (void)text;
+  (void)files;
+  return -1;
+#else
+  std::string command = "grep -cF '" + text + "'";
+  for (const fs::path& file : files) command += " '" + file.string() + "'";
+  command += " > /dev/null";
+  const Clock::time_point start = Clock::now();
+  if (std::system(command.c_str()) == -1) return -1;
+  return ms_since(start);
+#endif
+}
+
+// The window's search of every session, over copies of the export made
+// into sessions of their own until `megabytes` are there.
+void search_every_session(const fs::path& export_file, const fs::path& folder, double megabytes) {
+  const double size = static_cast<double>(fs::file_size(export_file));
+  std::vector<fs::path> files;
+  std::vector<HistorySource> sources;
+  for (int i = 0; static_cast<double>(files.size()) * size < megabytes * 1e6; ++i) {
+    const fs::path copy = folder / ("2026.12.0" + std::to_string(1 + i % 9) + ".2000_" + std::to_string(i) + ".log");
+    fs::copy_file(export_file, copy, fs::copy_options::overwrite_existing);
+    files.push_back(copy);
+    sources.push_back(HistorySource{false, copy.u16string()});
+  }
+  const double total_mb = static_cast<double>(files.size()) * size / 1e6;
+  std::printf("search of every session: %zu export files, %.0f MB\n", files.size(), total_mb);
+  for (const char* text : {"ありがとう", "Tonberry", "zzq"}) {
+    // Read once before, so that both searches find the files in the cache.
+    grep_ms(text, files);
+    ViewFilter filter;
+    filter.text = text;
+    std::size_t hits = 0;
+    SearchSinks sinks;
+    sinks.hit = [&](const SearchHit&) { ++hits; };
+    sinks.message = [](std::string_view) {};
+    const Clock::time_point start = Clock::now();
+    for (const HistorySource& source : sources) search_source(source, filter, sinks);
+    const double ms = ms_since(start);
+    const double grep = grep_ms(text, files);
+    std::printf("  %-12s %8zu hits %7.0f ms (%5.0f MB/s)", text, hits, ms, total_mb / ms * 1e3);
+    if (grep >= 0) std::printf("   grep -cF %7.0f ms (%5.0f MB/s)", grep, total_mb / grep * 1e3);
+    std::printf("\n");
+  }
+  for (const fs::path& file : files) fs::remove(file);
 }
 
 double filter_ms(SessionView& view, const HistorySession& session, const ViewFilter& filter) {
@@ -117,6 +173,9 @@ int run(const fs::path& root) {
       std::printf("  filter %-24s %7.1f ms, %zu rows\n", step.name, ms, view.shown.size());
     }
   }
+  const char* search_mb = std::getenv("TELLWICK_BENCH_SEARCH_MB");
+  fs::create_directories(root / "search");
+  search_every_session(fs::path(path), root / "search", search_mb != nullptr ? std::strtod(search_mb, nullptr) : 1024);
   return 0;
 }
 

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "chunkgen/chunk_series.h"
+#include "export/export_flags.h"
+#include "export/exporter.h"
 #include "gamelog/game_folders.h"
 #include "reading/history_reader.h"
 #include "reading/read_command.h"
 #include "sessions/channel_choices.h"
 #include "sessions/history_session.h"
 #include "sessions/history_sources.h"
+#include "sessions/session_search.h"
 #include "sessions/session_view.h"
 #include "settings/history_window_settings.h"
 #include "support/chunk_files.h"
@@ -177,6 +180,112 @@ TEST_F(HistorySessionTest, ExportFilesAndGeneratedSeriesLoadAsTheyRead) {
   EXPECT_EQ(missing.session.count, 0u);
   ASSERT_EQ(missing.messages.size(), 1u);
   EXPECT_NE(missing.messages[0].find("2014.03.05.2108.log: cannot be read"), std::string::npos);
+}
+
+// The search of every session passes over what cannot match unread; what
+// it finds is what the session, loaded whole, shows with the same filter,
+// and each hit is found again in the loaded session, same entries included.
+TEST_F(HistorySessionTest, TheSearchOfEverySessionFindsWhatTheSessionShowsAndOpensOnEachHit) {
+  chunkgen::SeriesOptions options;
+  options.game_folder = game_;
+  options.character = fs::path(std::u16string(kCharacter)).string();
+  options.entries = 20000;
+  options.shape = chunkgen::EntryShape::kRealShaped;
+  chunkgen::SeriesSummary summary;
+  std::string error;
+  ASSERT_TRUE(chunkgen::write_chunk_series(options, summary, error)) << error;
+  std::vector<HistorySource> sources = {{true, character_folder()}};
+  for (const OutputCharset charset : {kCharsetAnsi, kCharsetUtf8, kCharsetUtf16}) {
+    ExportOptions export_options;
+    export_options.charset = charset;
+    const ExportResult result =
+        export_character(character_of(kCharacter), log_folder(), kManualExport, export_options, ReportSink{}, u"");
+    ASSERT_FALSE(result.export_path.empty());
+    const fs::path copy = fs::path(result.export_path).parent_path() / ("charset" + std::to_string(static_cast<int>(charset)) + ".log");
+    fs::rename(fs::path(result.export_path), copy);
+    sources.push_back(HistorySource{false, copy.u16string()});
+  }
+  // Same entries, and a text across a line break, by hand.
+  write_log("2014.03.05.2107.log",
+            "5316F48C000A:Aaa Bbb:hello twice\r\n5316F48C000A:Aaa Bbb:other\r\n5316F48C000A:Aaa Bbb:hello twice\r\n"
+            "5316F48C000E:\xE2\x91\xA2" "Aaa Bbb:hello twice\r\n5316F48D000A:Aaa Bbb:line one[02 10 01 03]continued\r\n");
+  sources.push_back(HistorySource{false, log_folder() + u"2014.03.05.2107.log"});
+
+  ViewFilter thanks;
+  thanks.text = "ありがとう";
+  ViewFilter party_e;
+  party_e.text = "e";
+  party_e.all_channels = false;
+  party_e.channels = channel_choices()[channel_choice_of_key("Party,CrossParty,Alliance")].channels;
+  ViewFilter twice;
+  twice.text = "Hello Twice";
+  ViewFilter one_person = twice;
+  one_person.one_sender = true;
+  one_person.sender = "Aaa Bbb";
+  ViewFilter across;
+  across.text = "one continued";
+  ViewFilter nothing;
+  nothing.text = "zzq";
+  for (const HistorySource& source : sources) {
+    Loaded loaded;
+    load(source, loaded);
+    ASSERT_GT(loaded.session.count, 0u);
+    for (const ViewFilter& filter : {thanks, party_e, twice, one_person, across, nothing}) {
+      SCOPED_TRACE(fs::path(source.path).filename().string() + " / " + filter.text);
+      SessionView view;
+      set_view_filter(view, loaded.session, filter);
+      HistorySession hits;
+      std::vector<std::uint32_t> same_before;
+      SearchSinks sinks;
+      sinks.hit = [&](const SearchHit& hit) {
+        add_session_entry(hits, hit.time, hit.code, hit.sender, hit.message);
+        same_before.push_back(hit.same_before);
+      };
+      sinks.message = [](std::string_view) {};
+      search_source(source, filter, sinks);
+      ASSERT_EQ(hits.count, view.shown.size());
+      EXPECT_EQ(session_text_lines(hits, all_rows(hits), "\n"),
+                session_text_lines(loaded.session, view.shown, "\n"));
+      for (std::size_t i = 0; i < hits.count; ++i) {
+        PendingHit pending = pending_hit(hits, i, same_before[i]);
+        ASSERT_EQ(find_pending_hit(pending, loaded.session), view.shown[i]) << "hit " << i;
+        EXPECT_FALSE(pending.active);
+      }
+    }
+  }
+
+  // The hand-made file's hits, counted.
+  const auto hits_in = [&](const HistorySource& source, const ViewFilter& filter) {
+    std::size_t found = 0;
+    SearchSinks counting;
+    counting.hit = [&](const SearchHit&) { ++found; };
+    search_source(source, filter, counting);
+    return found;
+  };
+  EXPECT_EQ(hits_in(sources.back(), twice), 3u);
+  EXPECT_EQ(hits_in(sources.back(), one_person), 3u);
+  EXPECT_EQ(hits_in(sources.back(), across), 1u);
+  EXPECT_GT(hits_in(sources[2], thanks), 0u);
+
+  // A hit looked for while its session is still being read is found once it arrives.
+  HistorySession hits;
+  add_session_entry(hits, 0x5316F48C, 0x0A, "Aaa Bbb", "hello twice");
+  PendingHit pending = pending_hit(hits, 0, 1);
+  HistorySession session;
+  add_session_entry(session, 0x5316F48C, 0x0A, "Aaa Bbb", "hello twice");
+  EXPECT_EQ(find_pending_hit(pending, session), session.count);
+  add_session_entry(session, 0x5316F48C, 0x0A, "Aaa Bbb", "other");
+  add_session_entry(session, 0x5316F48C, 0x0A, "Aaa Bbb", "hello twice");
+  EXPECT_EQ(find_pending_hit(pending, session), 2u);
+
+  // Asked to stop before it starts, a search finds nothing.
+  std::atomic<bool> stop{true};
+  std::size_t found = 0;
+  SearchSinks counting;
+  counting.hit = [&](const SearchHit&) { ++found; };
+  search_source(sources[2], party_e, counting, &stop);
+  EXPECT_EQ(found, 0u);
+  EXPECT_GT(hits_in(sources[2], party_e), 0u);
 }
 
 TEST_F(HistorySessionTest, BatchesJoinInOrderAndLongTextsStayWhole) {

@@ -406,7 +406,7 @@ std::string_view with_game_glyphs(HistoryPrinter& p, std::string_view text) {
 
 void print_entry(HistoryPrinter& p, std::uint32_t time, std::uint32_t code, std::string_view text,
                  bool shown_sequences) {
-  if (p.stopped) return;
+  if (printing_stops(p)) return;
   const int channel = channel_of_code(code);
   if (!time_and_channel_pass(p.filter, time, channel)) return;
   const Rewrites rewrites = p.format == HistoryFormat::kJson ? rewrites_of<true>(text) : rewrites_of<false>(text);

@@ -2,6 +2,7 @@
 // buffer and handed out in large pieces.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -55,7 +56,17 @@ struct HistoryPrinter {
   // Set by the history sink when its reader takes nothing more (a pipe
   // closed early): the reading ends at once instead of reading on for nobody.
   bool stopped = false;
+  // Another thread's request to stop (the history window closing, or
+  // starting another reading): looked at between entries and between the
+  // pieces of a file, since a search passes over most entries unlooked at.
+  const std::atomic<bool>* stop_request = nullptr;
 };
+
+// Whether the reading is to end now, by its sink or by another thread.
+inline bool printing_stops(HistoryPrinter& p) {
+  if (!p.stopped && p.stop_request != nullptr && p.stop_request->load(std::memory_order_relaxed)) p.stopped = true;
+  return p.stopped;
+}
 
 // One entry: `text` is its text after the entry line prefix, with every
 // control sequence in raw form already replaced by what the game shows for

@@ -580,7 +580,7 @@ bool read_export_pieces(HistoryPrinter& printer, std::string_view name, const Re
     }
     take_piece(r, data, size);
     taken += size;
-    return !r.printer.stopped;
+    return !printing_stops(r.printer);
   };
   if (!for_each_piece(read_at, mark, charset, cut_before_entry_line, buffer, print)) return false;
   if (handed_over) {

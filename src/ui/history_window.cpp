@@ -15,6 +15,7 @@
 #include "sessions/channel_choices.h"
 #include "sessions/history_session.h"
 #include "sessions/history_sources.h"
+#include "sessions/session_search.h"
 #include "sessions/session_view.h"
 #include "settings/history_window_settings.h"
 #include "ui/channel_dialog.h"
@@ -61,11 +62,11 @@ struct HistoryWindowState {
   bool loading = false;
   bool refreshing = false;                                   // reading what was added after the entries held, quietly
   std::vector<std::uint64_t> stamp;                          // the source's files when its reading began
-  std::size_t pending_entry = static_cast<std::size_t>(-1);  // to select once it is read
+  PendingHit pending_hit;  // to select once it is read
 
   HistorySession hits;
   std::vector<std::uint32_t> hit_sources;
-  std::vector<std::uint32_t> hit_indices;
+  std::vector<std::uint32_t> hit_same_before;
   std::vector<std::uint32_t> all_hits;  // rows of the hit list: 0..n-1
   std::wstring hits_text;
   std::wstring hits_scope;  // the channels and sender searched, when not all
@@ -366,14 +367,14 @@ void set_source_label(HWND window, HistoryWindowState& s, std::size_t index, con
   SendMessageW(box, CB_SETCURSEL, selected, 0);
 }
 
-void load_source(HWND window, HistoryWindowState& s, std::size_t index, std::size_t pending_entry) {
+void load_source(HWND window, HistoryWindowState& s, std::size_t index, const PendingHit& pending = PendingHit{}) {
   stop_worker(s.loader);
   clear_session(s.session);
   reset_view(s.view);
   s.messages.clear();
   s.note.clear();
   s.source = index;
-  s.pending_entry = pending_entry;
+  s.pending_hit = pending;
   s.loading = true;
   s.refreshing = false;
   s.stamp = source_stamp(s.sources[index]);
@@ -426,7 +427,7 @@ void take_load_mail(HWND window, HistoryWindowState& s) {
   if (!take_mail(s.loader, mail)) return;
   if (mail.replaced) {
     // Not what the window holds continued: the whole source anew.
-    load_source(window, s, s.source, static_cast<std::size_t>(-1));
+    load_source(window, s, s.source);
     apply_filter(window, s);
     return;
   }
@@ -455,14 +456,14 @@ void take_load_mail(HWND window, HistoryWindowState& s) {
     SendMessageW(list, LVM_ENSUREVISIBLE, s.view.shown.size() - 1, FALSE);
   }
   show_progress(window, mail, s.loading || s.searching);
-  if (s.pending_entry < s.session.count && !s.showing_hits) {
-    const auto at = std::lower_bound(s.view.shown.begin(), s.view.shown.end(), s.pending_entry);
-    if (at != s.view.shown.end() && *at == s.pending_entry) {
+  if (s.pending_hit.active && !s.showing_hits) {
+    const std::size_t entry = find_pending_hit(s.pending_hit, s.session);
+    const auto at = std::lower_bound(s.view.shown.begin(), s.view.shown.end(), entry);
+    if (entry < s.session.count && at != s.view.shown.end() && *at == entry) {
       select_only(list, static_cast<int>(at - s.view.shown.begin()));
       SetFocus(list);
       show_detail(window, s);
     }
-    s.pending_entry = static_cast<std::size_t>(-1);
   }
 }
 
@@ -493,7 +494,7 @@ void search_all(HWND window, HistoryWindowState& s) {
   filter.text = utf8_of_wide(text);
   clear_session(s.hits);
   s.hit_sources.clear();
-  s.hit_indices.clear();
+  s.hit_same_before.clear();
   s.all_hits.clear();
   s.hits_text = text;
   s.hits_scope.clear();
@@ -518,7 +519,7 @@ void take_search_mail(HWND window, HistoryWindowState& s) {
   if (!take_mail(s.searcher, mail)) return;
   append_session(s.hits, mail.entries);
   s.hit_sources.insert(s.hit_sources.end(), mail.hit_sources.begin(), mail.hit_sources.end());
-  s.hit_indices.insert(s.hit_indices.end(), mail.hit_indices.begin(), mail.hit_indices.end());
+  s.hit_same_before.insert(s.hit_same_before.end(), mail.hit_same_before.begin(), mail.hit_same_before.end());
   while (s.all_hits.size() < s.hits.count) s.all_hits.push_back(static_cast<std::uint32_t>(s.all_hits.size()));
   if (s.showing_hits) s.messages.insert(s.messages.end(), mail.messages.begin(), mail.messages.end());
   if (mail.finished) {
@@ -542,9 +543,7 @@ void open_hit(HWND window, HistoryWindowState& s) {
   set_search_text(window, s, L"");
   s.one_sender = false;
   s.sender.clear();
-  const std::uint32_t source = s.hit_sources[row];
-  const std::uint32_t entry = s.hit_indices[row];
-  load_source(window, s, source, entry);
+  load_source(window, s, s.hit_sources[row], pending_hit(s.hits, row, s.hit_same_before[row]));
   apply_filter(window, s);
 }
 
@@ -903,7 +902,7 @@ void on_command(HWND window, HistoryWindowState& s, int id, int code) {
       if (code == CBN_SELCHANGE) {
         const LRESULT index = SendMessageW(item(window, kHistorySourceBox), CB_GETCURSEL, 0, 0);
         if (index >= 0 && static_cast<std::size_t>(index) < s.sources.size()) {
-          load_source(window, s, static_cast<std::size_t>(index), static_cast<std::size_t>(-1));
+          load_source(window, s, static_cast<std::size_t>(index));
           apply_filter(window, s);
         }
       }
@@ -1112,7 +1111,7 @@ HWND open_history_window(const std::u16string& character, const std::wstring& la
                  std::max<int>(made.bottom - made.top, least.y), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   ShowWindow(window, k.maximized ? SW_SHOWMAXIMIZED : SW_SHOW);
-  load_source(window, *s, 0, static_cast<std::size_t>(-1));
+  load_source(window, *s, 0);
   apply_filter(window, *s);
   start_worker(s->counter, window, kCountMail, count_job(s->sources));
   SetTimer(window, kFollowTimer, kFollowMs, nullptr);

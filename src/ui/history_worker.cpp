@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "gamelog/game_folders.h"
-#include "reading/text_search.h"
+#include "sessions/session_search.h"
 #include "ui/wide_text.h"
 
 namespace tellwick {
@@ -170,48 +170,34 @@ WorkerJob count_job(const std::vector<HistorySource>& sources) {
 
 WorkerJob search_job(const std::vector<HistorySource>& sources, const ViewFilter& filter) {
   return [sources, filter](WorkerLink& link) {
-    HistoryFilter match;
-    match.all_channels = filter.all_channels;
-    match.channels = filter.channels;
-    set_text_filter(filter.text, match);
-    TextSearch search;
-    prepare_text_search(match.text, search);
     HistorySession hits;
     std::vector<std::uint32_t> hit_sources;
-    std::vector<std::uint32_t> hit_indices;
+    std::vector<std::uint32_t> hit_same_before;
     const auto hand_over = [&](std::uint64_t done) {
       post_mail(link, [&](WorkerMail& mail) {
         append_session(mail.entries, hits);
         mail.hit_sources.insert(mail.hit_sources.end(), hit_sources.begin(), hit_sources.end());
-        mail.hit_indices.insert(mail.hit_indices.end(), hit_indices.begin(), hit_indices.end());
+        mail.hit_same_before.insert(mail.hit_same_before.end(), hit_same_before.begin(), hit_same_before.end());
         mail.total = sources.size() * kProgressScale;
         mail.done = done * kProgressScale;
       });
       clear_session(hits);
       hit_sources.clear();
-      hit_indices.clear();
+      hit_same_before.clear();
     };
     for (std::size_t s = 0; s < sources.size() && !link.stop; ++s) {
       if (sources[s].unclaimed) continue;
-      std::uint32_t index = 0;
-      HistoryPrinter printer;
-      printer.sinks.entry = [&](std::uint32_t time, std::uint32_t code, std::string_view sender,
-                                std::string_view message) {
-        if (time_and_channel_pass(match, time, channel_of_code(code)) &&
-            (!filter.one_sender || same_person(sender, filter.sender)) &&
-            find_text(search, message, 0) != std::string_view::npos) {
-          add_session_entry(hits, time, code, sender, message);
-          hit_sources.push_back(static_cast<std::uint32_t>(s));
-          hit_indices.push_back(index);
-          if (hits.count >= kBatch) hand_over(s);
-        }
-        ++index;
-        watch_stop(link, printer);
+      SearchSinks sinks;
+      sinks.hit = [&](const SearchHit& hit) {
+        add_session_entry(hits, hit.time, hit.code, hit.sender, hit.message);
+        hit_sources.push_back(static_cast<std::uint32_t>(s));
+        hit_same_before.push_back(hit.same_before);
+        if (hits.count >= kBatch) hand_over(s);
       };
-      printer.sinks.message = [&](std::string_view text) {
+      sinks.message = [&](std::string_view text) {
         post_mail(link, [&](WorkerMail& mail) { mail.messages.emplace_back(text); });
       };
-      read_history_source(printer, sources[s]);
+      search_source(sources[s], filter, sinks, &link.stop);
       if (!link.stop) hand_over(s + 1);
     }
   };

@@ -1,0 +1,61 @@
+// The history window's search of every session: each source read with the
+// filters shown, so that the reading passes over entries whose bytes cannot
+// hold the text at the speed of a byte search, and never decodes them.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "sessions/history_session.h"
+#include "sessions/history_sources.h"
+#include "sessions/session_view.h"
+
+namespace tellwick {
+
+// A hit, and where it lies in its source. Entries passed over are not
+// counted, so the place is told by the entry itself and by how many same
+// entries (time, code, sender and message) came before it in the source.
+struct SearchHit {
+  std::uint32_t time = 0;
+  std::uint32_t code = 0;
+  std::string_view sender;
+  std::string_view message;
+  std::uint32_t same_before = 0;
+};
+
+struct SearchSinks {
+  std::function<void(const SearchHit&)> hit;
+  std::function<void(std::string_view)> message;  // bad input, UTF-8
+};
+
+// Reads `source` for the entries `filter` shows (its channels, its text as a
+// row shows it, its person). `stop` is looked at between entries and
+// between the pieces of a file.
+void search_source(const HistorySource& source, const ViewFilter& filter, const SearchSinks& sinks,
+                   const std::atomic<bool>* stop = nullptr);
+
+// A hit to be found again in its session as the session is read in.
+struct PendingHit {
+  bool active = false;
+  std::uint32_t time = 0;
+  std::uint16_t code = 0;
+  std::string sender;
+  std::string message;
+  std::uint32_t same_before = 0;
+  std::size_t looked_at = 0;  // entries of the session already looked through
+};
+
+// The hit `index` of `hits` (the session the hits were added to), with the
+// number of same entries before it in its source.
+PendingHit pending_hit(const HistorySession& hits, std::size_t index, std::uint32_t same_before);
+
+// Looks through the entries added to `session` since the last call: the
+// index of the hit's entry once it is there (the pending hit then ends), or
+// `session.count` while it is not yet read.
+std::size_t find_pending_hit(PendingHit& pending, const HistorySession& session);
+
+}  // namespace tellwick
