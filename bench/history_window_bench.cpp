@@ -65,7 +65,8 @@ double grep_ms(const std::string& text, const std::vector<fs::path>& files) {
 #else
   std::string command = "grep -cF '" + text + "'";
   for (const fs::path& file : files) command += " '" + file.string() + "'";
-  command += " > /dev/null";
+  // Into a file: GNU grep stops at the first match when its output goes to /dev/null.
+  command += " > '" + (files.front().parent_path() / "grep.out").string() + "'";
   const Clock::time_point start = Clock::now();
   if (std::system(command.c_str()) == -1) return -1;
   return ms_since(start);

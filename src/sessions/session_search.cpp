@@ -1,5 +1,7 @@
 #include "sessions/session_search.h"
 
+#include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 #include "lines/channels.h"
@@ -12,19 +14,19 @@ void search_source(const HistorySource& source, const ViewFilter& filter, const 
   printer.filter.all_channels = filter.all_channels;
   printer.filter.channels = filter.channels;
   set_text_filter(filter.text, printer.filter);
-  // Same entries are few among hits: they are counted by their bytes.
-  std::unordered_map<std::string, std::uint32_t> seen;
-  std::string key;
+  // Same entries are counted by a hash of what a session holds of them (a
+  // four-digit code, a sender cut to what a record says): a search may
+  // find a million hits, and their texts are not kept twice for this. Two
+  // entries sharing a hash (one chance in 2^64) would only leave a hit
+  // unselected when it is opened.
+  std::unordered_map<std::uint64_t, std::uint32_t> seen;
   printer.sinks.entry = [&](std::uint32_t time, std::uint32_t code, std::string_view sender,
                             std::string_view message) {
     if (filter.one_sender && !same_person(sender, filter.sender)) return;
-    // As a session holds it: a four-digit code, a sender cut to what a record says.
-    const auto held_code = static_cast<std::uint16_t>(code);
-    key.assign(reinterpret_cast<const char*>(&time), sizeof time);
-    key.append(reinterpret_cast<const char*>(&held_code), sizeof held_code);
-    key.append(sender.substr(0, kMaxSenderLength));
-    key.push_back('\x1f');
-    key.append(message);
+    const std::hash<std::string_view> hash;
+    std::uint64_t key = hash(message);
+    key = key * 0x9E3779B97F4A7C15u ^ hash(sender.substr(0, kMaxSenderLength));
+    key = key * 0x9E3779B97F4A7C15u ^ (std::uint64_t{time} << 16 | static_cast<std::uint16_t>(code));
     const std::uint32_t same_before = seen[key]++;
     sinks.hit(SearchHit{time, code, sender, message, same_before});
   };
