@@ -9,11 +9,13 @@
 //   wine build/windows/history_window_bench.exe
 // TELLWICK_BENCH_ENTRIES sets the size of the series (default 1150000),
 // TELLWICK_BENCH_SEARCH_MB the size searched (default 1024).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chunkgen/chunk_series.h"
@@ -86,18 +88,19 @@ void search_every_session(const fs::path& export_file, const fs::path& folder, d
     sources.push_back(HistorySource{false, copy.u16string()});
   }
   const double total_mb = static_cast<double>(files.size()) * size / 1e6;
-  std::printf("search of every session: %zu export files, %.0f MB\n", files.size(), total_mb);
+  std::printf("search of every session: %zu export files, %.0f MB, %u threads\n", files.size(), total_mb,
+              std::max(1u, std::thread::hardware_concurrency()));
   for (const char* text : {"ありがとう", "Tonberry", "zzq"}) {
     // Read once before, so that both searches find the files in the cache.
     grep_ms(text, files);
     ViewFilter filter;
     filter.text = text;
     std::size_t hits = 0;
-    SearchSinks sinks;
-    sinks.hit = [&](const SearchHit&) { ++hits; };
-    sinks.message = [](std::string_view) {};
+    const auto take = [&](std::size_t, HitBatch& batch, bool) { hits += batch.hits.count; };
+    // As the window searches: a thread to a core.
+    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const Clock::time_point start = Clock::now();
-    for (const HistorySource& source : sources) search_source(source, filter, sinks);
+    search_sources(sources, filter, threads, take);
     const double ms = ms_since(start);
     const double grep = grep_ms(text, files);
     std::printf("  %-12s %8zu hits %7.0f ms (%5.0f MB/s)", text, hits, ms, total_mb / ms * 1e3);

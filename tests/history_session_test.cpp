@@ -267,6 +267,45 @@ TEST_F(HistorySessionTest, TheSearchOfEverySessionFindsWhatTheSessionShowsAndOpe
   EXPECT_EQ(hits_in(sources.back(), across), 1u);
   EXPECT_GT(hits_in(sources[2], thanks), 0u);
 
+  // Searched all at once on several threads, the sources hand over the same
+  // hits in the sources' order; an unclaimed source is never searched.
+  std::vector<HistorySource> claimed_and_not = sources;
+  claimed_and_not.push_back(HistorySource{false, sources[2].path, true});
+  for (const ViewFilter& filter : {thanks, twice}) {
+    std::string one_by_one;
+    std::vector<std::uint32_t> one_by_one_same;
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+      SearchSinks sinks;
+      sinks.hit = [&](const SearchHit& hit) {
+        one_by_one += std::to_string(s) + " " + std::string(hit.sender) + ":" + std::string(hit.message) + "\n";
+        one_by_one_same.push_back(hit.same_before);
+      };
+      search_source(sources[s], filter, sinks);
+    }
+    for (const int threads : {1, 3}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads / " + filter.text);
+      std::string together;
+      std::vector<std::uint32_t> together_same;
+      std::vector<std::size_t> done;
+      search_sources(claimed_and_not, filter, threads, [&](std::size_t s, HitBatch& batch, bool source_done) {
+        for (std::size_t i = 0; i < batch.hits.count; ++i) {
+          const SessionEntry& e = session_entry(batch.hits, i);
+          together += std::to_string(s) + " " + std::string(sender_of(batch.hits, e)) + ":" +
+                      std::string(message_of(batch.hits, e)) + "\n";
+        }
+        together_same.insert(together_same.end(), batch.same_before.begin(), batch.same_before.end());
+        if (source_done) done.push_back(s);
+      });
+      EXPECT_EQ(together, one_by_one);
+      EXPECT_EQ(together_same, one_by_one_same);
+      EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+    }
+  }
+  std::atomic<bool> stopped{true};
+  std::size_t taken = 0;
+  search_sources(sources, thanks, 3, [&](std::size_t, HitBatch& batch, bool) { taken += batch.hits.count; }, &stopped);
+  EXPECT_EQ(taken, 0u);
+
   // A hit looked for while its session is still being read is found once it arrives.
   HistorySession hits;
   add_session_entry(hits, 0x5316F48C, 0x0A, "Aaa Bbb", "hello twice");

@@ -1,7 +1,12 @@
 #include "sessions/session_search.h"
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "lines/channels.h"
@@ -33,6 +38,97 @@ void search_source(const HistorySource& source, const ViewFilter& filter, const 
   printer.sinks.message = sinks.message;
   printer.stop_request = stop;
   read_history_source(printer, source);
+}
+
+namespace {
+
+// Hits a searching thread gathers before it hands them to the slot of their
+// source, so that the lock is taken once for many.
+constexpr std::size_t kHitsPerHandOver = 1024;
+
+struct SourceSlot {
+  HitBatch batch;
+  bool fresh = false;  // the batch holds something not yet taken
+  bool done = false;
+};
+
+struct SharedSearch {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<SourceSlot> slots;
+  std::atomic<std::size_t> next_source{0};
+};
+
+void move_into(HitBatch& from, SourceSlot& slot) {
+  append_session(slot.batch.hits, from.hits);
+  slot.batch.same_before.insert(slot.batch.same_before.end(), from.same_before.begin(), from.same_before.end());
+  for (std::string& message : from.messages) slot.batch.messages.push_back(std::move(message));
+  clear_session(from.hits);
+  from.same_before.clear();
+  from.messages.clear();
+  slot.fresh = true;
+}
+
+void search_on_thread(SharedSearch& shared, const std::vector<HistorySource>& sources, const ViewFilter& filter,
+                      const std::atomic<bool>* stop) {
+  for (;;) {
+    const std::size_t s = shared.next_source.fetch_add(1);
+    if (s >= sources.size()) return;
+    HitBatch found;
+    const auto hand_over = [&](bool done) {
+      std::lock_guard<std::mutex> lock(shared.mutex);
+      move_into(found, shared.slots[s]);
+      shared.slots[s].done = done;
+      shared.changed.notify_all();
+    };
+    if (!sources[s].unclaimed) {
+      SearchSinks sinks;
+      sinks.hit = [&](const SearchHit& hit) {
+        add_session_entry(found.hits, hit.time, hit.code, hit.sender, hit.message);
+        found.same_before.push_back(hit.same_before);
+        if (found.hits.count >= kHitsPerHandOver) hand_over(false);
+      };
+      sinks.message = [&](std::string_view text) { found.messages.emplace_back(text); };
+      search_source(sources[s], filter, sinks, stop);
+    }
+    hand_over(true);
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+  }
+}
+
+}  // namespace
+
+void search_sources(const std::vector<HistorySource>& sources, const ViewFilter& filter, int threads,
+                    const std::function<void(std::size_t, HitBatch&, bool)>& take, const std::atomic<bool>* stop) {
+  SharedSearch shared;
+  shared.slots.resize(sources.size());
+  const std::size_t count = std::max<std::size_t>(1, std::min<std::size_t>(threads, sources.size()));
+  std::vector<std::thread> searching;
+  for (std::size_t i = 0; i < count; ++i) {
+    searching.emplace_back([&] { search_on_thread(shared, sources, filter, stop); });
+  }
+  const auto stopped = [&] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+  HitBatch batch;
+  std::unique_lock<std::mutex> lock(shared.mutex);
+  for (std::size_t next = 0; next < sources.size() && !stopped();) {
+    SourceSlot& slot = shared.slots[next];
+    // A stop is asked for without a word to this thread: it looks now and then.
+    if (!shared.changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return slot.fresh || slot.done; })) {
+      continue;
+    }
+    std::swap(batch, slot.batch);
+    slot.fresh = false;
+    const bool done = slot.done;
+    lock.unlock();
+    take(next, batch, done);
+    clear_session(batch.hits);
+    batch.same_before.clear();
+    batch.messages.clear();
+    lock.lock();
+    if (done) ++next;
+  }
+  lock.unlock();
+  for (std::thread& thread : searching) thread.join();
 }
 
 PendingHit pending_hit(const HistorySession& hits, std::size_t index, std::uint32_t same_before) {

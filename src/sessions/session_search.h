@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sessions/history_session.h"
 #include "sessions/history_sources.h"
@@ -37,6 +38,23 @@ struct SearchSinks {
 // between the pieces of a file.
 void search_source(const HistorySource& source, const ViewFilter& filter, const SearchSinks& sinks,
                    const std::atomic<bool>* stop = nullptr);
+
+// What a search has found in one source since it was last handed over.
+struct HitBatch {
+  HistorySession hits;
+  std::vector<std::uint32_t> same_before;  // for each hit
+  std::vector<std::string> messages;       // bad input, UTF-8
+};
+
+// Searches every source but the unclaimed ones (never searched) on up to
+// `threads` threads at once, one source to a thread, as sessions are many
+// files. `take` runs on the calling thread and gets the hits in the order of
+// `sources`, those of a source as they are found: (source, what was found
+// since, whether the source is done). Ends early, without waiting for the
+// sources not yet searched, once `stop` is set.
+void search_sources(const std::vector<HistorySource>& sources, const ViewFilter& filter, int threads,
+                    const std::function<void(std::size_t, HitBatch&, bool)>& take,
+                    const std::atomic<bool>* stop = nullptr);
 
 // A hit to be found again in its session as the session is read in.
 struct PendingHit {
