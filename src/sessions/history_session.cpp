@@ -14,7 +14,9 @@ TextBlock& block_for(HistorySession& session, std::size_t size) {
   if (session.blocks.empty() || session.blocks.back().capacity - session.blocks.back().used < size) {
     TextBlock block;
     block.capacity = std::max(kSessionTextBlock, size);
-    block.bytes = std::make_unique<char[]>(block.capacity);
+    // Not cleared first: only bytes written are ever read, and clearing a
+    // year of text costs a pass over all of it.
+    block.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
     session.blocks.push_back(std::move(block));
   }
   return session.blocks.back();
