@@ -115,10 +115,11 @@ case "$kind" in
           *" ${dll,,} "*) ;;
           *) fail "$exe needs $dll, which Windows does not have" ;;
         esac
-      done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
-      # Stripped, as the Linux program is: no debug sections, no symbol table.
-      x86_64-w64-mingw32-objdump -h "$file" | grep -q ' \.debug_' && fail "$exe ships its debug sections"
-      x86_64-w64-mingw32-objdump -t "$file" | grep -qx 'no symbols' || fail "$exe ships its symbol table"
+      done < <(LC_ALL=C x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
+      # Stripped, as the Linux program is: no debug sections, no symbol table (asked in
+      # the C locale, as binutils say "no symbols" in the language of the locale).
+      LC_ALL=C x86_64-w64-mingw32-objdump -h "$file" | grep -q ' \.debug_' && fail "$exe ships its debug sections"
+      LC_ALL=C x86_64-w64-mingw32-objdump -t "$file" | grep -qx 'no symbols' || fail "$exe ships its symbol table"
       resource="$(x86_64-w64-mingw32-windres -i "$file" -O rc 2>/dev/null)"
       for line in "FILEVERSION ${version//./, }" "PRODUCTVERSION ${version//./, }" \
         "VALUE \"ProductName\", \"Tellwick\"" "VALUE \"ProductVersion\", \"$version\"" \
@@ -162,9 +163,9 @@ FIND
     program="$folder/tellwick-export"
     [ -x "$program" ] && [ -x "$folder/install.sh" ] || fail "tellwick-export and install.sh are not executable"
     # Static: no program interpreter, no dynamic section; stripped: no symbols.
-    readelf -lW "$program" | grep -q 'INTERP' && fail "the program needs a dynamic loader"
-    readelf -dW "$program" | grep -q 'NEEDED' && fail "the program needs shared libraries"
-    readelf -SW "$program" | grep -q '\.symtab' && fail "the program is not stripped"
+    LC_ALL=C readelf -lW "$program" | grep -q 'INTERP' && fail "the program needs a dynamic loader"
+    LC_ALL=C readelf -dW "$program" | grep -q 'NEEDED' && fail "the program needs shared libraries"
+    LC_ALL=C readelf -SW "$program" | grep -q '\.symtab' && fail "the program is not stripped"
     check_manual "$folder/tellwick-export.1" "$program"
     cmp -s "$folder/tellwick-export@.service" "$here/../../resources/linux/tellwick-export@.service" ||
       fail "the service differs from resources/linux"
