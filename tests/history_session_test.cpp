@@ -235,19 +235,15 @@ TEST_F(HistorySessionTest, TheSearchOfEverySessionFindsWhatTheSessionShowsAndOpe
       SessionView view;
       set_view_filter(view, loaded.session, filter);
       HistorySession hits;
-      std::vector<std::uint32_t> same_before;
       SearchSinks sinks;
-      sinks.hit = [&](const SearchHit& hit) {
-        add_session_entry(hits, hit.time, hit.code, hit.sender, hit.message);
-        same_before.push_back(hit.same_before);
-      };
+      sinks.hit = [&](const SearchHit& hit) { add_session_entry(hits, hit.time, hit.code, hit.sender, hit.message); };
       sinks.message = [](std::string_view) {};
       search_source(source, filter, sinks);
       ASSERT_EQ(hits.count, view.shown.size());
       EXPECT_EQ(session_text_lines(hits, all_rows(hits), "\n"),
                 session_text_lines(loaded.session, view.shown, "\n"));
       for (std::size_t i = 0; i < hits.count; ++i) {
-        PendingHit pending = pending_hit(hits, i, same_before[i]);
+        PendingHit pending = pending_hit(hits, std::vector<std::uint32_t>(hits.count, 7), i);
         ASSERT_EQ(find_pending_hit(pending, loaded.session), view.shown[i]) << "hit " << i;
         EXPECT_FALSE(pending.active);
       }
@@ -268,37 +264,50 @@ TEST_F(HistorySessionTest, TheSearchOfEverySessionFindsWhatTheSessionShowsAndOpe
   EXPECT_GT(hits_in(sources[2], thanks), 0u);
 
   // Searched all at once on several threads, the sources hand over the same
-  // hits in the sources' order; an unclaimed source is never searched.
-  std::vector<HistorySource> claimed_and_not = sources;
-  claimed_and_not.push_back(HistorySource{false, sources[2].path, true});
+  // hits in the sources' order; an unclaimed source is never searched. The
+  // hand-made session twice: each hit opens in its own session, on its own
+  // entry, same entries in the other session notwithstanding.
+  std::vector<HistorySource> several = sources;
+  several.push_back(sources.back());
+  const std::size_t searched = several.size();
+  several.push_back(HistorySource{false, sources[2].path, true});
+  std::vector<Loaded> loaded(searched);
+  for (std::size_t s = 0; s < searched; ++s) load(several[s], loaded[s]);
   for (const ViewFilter& filter : {thanks, twice}) {
     std::string one_by_one;
-    std::vector<std::uint32_t> one_by_one_same;
-    for (std::size_t s = 0; s < sources.size(); ++s) {
+    for (std::size_t s = 0; s < searched; ++s) {
       SearchSinks sinks;
       sinks.hit = [&](const SearchHit& hit) {
         one_by_one += std::to_string(s) + " " + std::string(hit.sender) + ":" + std::string(hit.message) + "\n";
-        one_by_one_same.push_back(hit.same_before);
       };
-      search_source(sources[s], filter, sinks);
+      search_source(several[s], filter, sinks);
     }
     for (const int threads : {1, 3}) {
       SCOPED_TRACE(std::to_string(threads) + " threads / " + filter.text);
       std::string together;
-      std::vector<std::uint32_t> together_same;
       std::vector<std::size_t> done;
-      search_sources(claimed_and_not, filter, threads, [&](std::size_t s, HitBatch& batch, bool source_done) {
+      HistorySession all_hits;
+      std::vector<std::uint32_t> hit_sources;
+      search_sources(several, filter, threads, [&](std::size_t s, HitBatch& batch, bool source_done) {
+        append_session(all_hits, batch.hits);
+        hit_sources.insert(hit_sources.end(), batch.hits.count, static_cast<std::uint32_t>(s));
         for (std::size_t i = 0; i < batch.hits.count; ++i) {
           const SessionEntry& e = session_entry(batch.hits, i);
           together += std::to_string(s) + " " + std::string(sender_of(batch.hits, e)) + ":" +
                       std::string(message_of(batch.hits, e)) + "\n";
         }
-        together_same.insert(together_same.end(), batch.same_before.begin(), batch.same_before.end());
         if (source_done) done.push_back(s);
       });
       EXPECT_EQ(together, one_by_one);
-      EXPECT_EQ(together_same, one_by_one_same);
-      EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+      EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
+      std::vector<SessionView> views(searched);
+      for (std::size_t s = 0; s < searched; ++s) set_view_filter(views[s], loaded[s].session, filter);
+      std::vector<std::size_t> rank(searched);
+      for (std::size_t i = 0; i < all_hits.count; ++i) {
+        const std::uint32_t s = hit_sources[i];
+        PendingHit pending = pending_hit(all_hits, hit_sources, i);
+        ASSERT_EQ(find_pending_hit(pending, loaded[s].session), views[s].shown[rank[s]++]) << "hit " << i;
+      }
     }
   }
   std::atomic<bool> stopped{true};
@@ -309,7 +318,8 @@ TEST_F(HistorySessionTest, TheSearchOfEverySessionFindsWhatTheSessionShowsAndOpe
   // A hit looked for while its session is still being read is found once it arrives.
   HistorySession hits;
   add_session_entry(hits, 0x5316F48C, 0x0A, "Aaa Bbb", "hello twice");
-  PendingHit pending = pending_hit(hits, 0, 1);
+  add_session_entry(hits, 0x5316F48C, 0x0A, "Aaa Bbb", "hello twice");
+  PendingHit pending = pending_hit(hits, {0, 0}, 1);
   HistorySession session;
   add_session_entry(session, 0x5316F48C, 0x0A, "Aaa Bbb", "hello twice");
   EXPECT_EQ(find_pending_hit(pending, session), session.count);

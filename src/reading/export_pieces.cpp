@@ -143,6 +143,10 @@ struct PieceReading {
   // a glyph is always looked at.
   bool glyphs_may_match = false;
   GlyphSet glyphs;  // which glyphs, by the low byte of U+E0xx
+  // Mostly one glyph: then its three bytes are looked for whole, as game
+  // text holds many other glyphs, each of which would stop a look for the lead.
+  bool one_glyph = false;
+  TextSearch glyph_search;
   bool any_entry = false;
   std::size_t stray_first = 0, stray_last = 0;
   std::size_t lines = 0;      // lines before the piece, as entries count them
@@ -156,6 +160,7 @@ struct PieceReading {
 // match; none when the search can never meet them.
 std::size_t next_glyph(const PieceReading& r, std::string_view text, std::size_t pos) {
   if (!r.glyphs_may_match) return std::string_view::npos;
+  if (r.one_glyph) return find_text(r.glyph_search, text, pos);
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
   const auto is_wanted = [&](std::size_t at) {
@@ -549,6 +554,14 @@ bool read_export_pieces(HistoryPrinter& printer, std::string_view name, const Re
     prepare_text_search(part_without_spaces(needle), r.search);
     r.glyphs = glyphs_a_search_may_meet(needle);
     r.glyphs_may_match = r.glyphs.any();
+    r.one_glyph = r.glyphs.count() == 1;
+    if (r.one_glyph) {
+      unsigned low = 0;
+      while (!r.glyphs.test(low)) ++low;
+      const char bytes[] = {static_cast<char>(kGlyphLead), static_cast<char>(0x80 | low >> 6),
+                            static_cast<char>(0x80 | (low & 0x3F))};
+      prepare_text_search(std::string_view(bytes, 3), r.glyph_search);
+    }
     if (charset == ExportCharset::kUtf16) {
       prepare_text_search(wide_needle(r.search.needle), r.wide_search);
       prepare_text_search(wide_needle(kShownSequenceStart), r.wide_shown);

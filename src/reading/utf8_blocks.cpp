@@ -165,14 +165,12 @@ __attribute__((target("avx2"))) std::size_t well_formed_blocks_avx2(const std::u
   std::size_t pos = 0;
   std::size_t checked = 0;
   for (; pos + 32 <= size; pos += 32) {
+    // No shortcut for a block of ASCII: in game text such blocks and others
+    // alternate unforeseeably, and a branch the processor guesses wrong
+    // costs more than checking the block in full.
     const __m256i input = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos));
-    if (_mm256_movemask_epi8(input) == 0) {
-      faults = _mm256_or_si256(faults, previous_unfinished);
-      previous_unfinished = _mm256_setzero_si256();
-    } else {
-      faults = _mm256_or_si256(faults, block_faults(input, previous));
-      previous_unfinished = unfinished(input);
-    }
+    faults = _mm256_or_si256(faults, block_faults(input, previous));
+    previous_unfinished = unfinished(input);
     previous = input;
     if ((pos & 0x3E0) == 0x3E0 || pos + 64 > size) {
       if (!all_zero(faults)) return checked;

@@ -7,7 +7,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 
 #include "lines/channels.h"
 
@@ -19,21 +18,10 @@ void search_source(const HistorySource& source, const ViewFilter& filter, const 
   printer.filter.all_channels = filter.all_channels;
   printer.filter.channels = filter.channels;
   set_text_filter(filter.text, printer.filter);
-  // Same entries are counted by a hash of what a session holds of them (a
-  // four-digit code, a sender cut to what a record says): a search may
-  // find a million hits, and their texts are not kept twice for this. Two
-  // entries sharing a hash (one chance in 2^64) would only leave a hit
-  // unselected when it is opened.
-  std::unordered_map<std::uint64_t, std::uint32_t> seen;
   printer.sinks.entry = [&](std::uint32_t time, std::uint32_t code, std::string_view sender,
                             std::string_view message) {
     if (filter.one_sender && !same_person(sender, filter.sender)) return;
-    const std::hash<std::string_view> hash;
-    std::uint64_t key = hash(message);
-    key = key * 0x9E3779B97F4A7C15u ^ hash(sender.substr(0, kMaxSenderLength));
-    key = key * 0x9E3779B97F4A7C15u ^ (std::uint64_t{time} << 16 | static_cast<std::uint16_t>(code));
-    const std::uint32_t same_before = seen[key]++;
-    sinks.hit(SearchHit{time, code, sender, message, same_before});
+    sinks.hit(SearchHit{time, code, sender, message});
   };
   printer.sinks.message = sinks.message;
   printer.stop_request = stop;
@@ -60,11 +48,17 @@ struct SharedSearch {
 };
 
 void move_into(HitBatch& from, SourceSlot& slot) {
+  slot.fresh = true;
+  if (slot.batch.hits.count == 0 && slot.batch.messages.empty()) {
+    // Taken already: the batch changes hands without a copy.
+    std::swap(slot.batch, from);
+    clear_session(from.hits);
+    from.messages.clear();
+    return;
+  }
   append_session(slot.batch.hits, from.hits);
-  slot.batch.same_before.insert(slot.batch.same_before.end(), from.same_before.begin(), from.same_before.end());
   for (std::string& message : from.messages) slot.batch.messages.push_back(std::move(message));
   clear_session(from.hits);
-  from.same_before.clear();
   from.messages.clear();
   slot.fresh = true;
 }
@@ -85,7 +79,6 @@ void search_on_thread(SharedSearch& shared, const std::vector<HistorySource>& so
       SearchSinks sinks;
       sinks.hit = [&](const SearchHit& hit) {
         add_session_entry(found.hits, hit.time, hit.code, hit.sender, hit.message);
-        found.same_before.push_back(hit.same_before);
         if (found.hits.count >= kHitsPerHandOver) hand_over(false);
       };
       sinks.message = [&](std::string_view text) { found.messages.emplace_back(text); };
@@ -122,7 +115,6 @@ void search_sources(const std::vector<HistorySource>& sources, const ViewFilter&
     lock.unlock();
     take(next, batch, done);
     clear_session(batch.hits);
-    batch.same_before.clear();
     batch.messages.clear();
     lock.lock();
     if (done) ++next;
@@ -131,16 +123,23 @@ void search_sources(const std::vector<HistorySource>& sources, const ViewFilter&
   for (std::thread& thread : searching) thread.join();
 }
 
-PendingHit pending_hit(const HistorySession& hits, std::size_t index, std::uint32_t same_before) {
+PendingHit pending_hit(const HistorySession& hits, const std::vector<std::uint32_t>& hit_sources, std::size_t index) {
   PendingHit pending;
-  if (index >= hits.count) return pending;
+  if (index >= hits.count || index >= hit_sources.size()) return pending;
+  // A source's hits follow each other.
+  std::size_t source_start = index;
+  while (source_start > 0 && hit_sources[source_start - 1] == hit_sources[index]) --source_start;
   const SessionEntry& entry = session_entry(hits, index);
   pending.active = true;
   pending.time = entry.time;
   pending.code = entry.code;
   pending.sender = sender_of(hits, entry);
   pending.message = message_of(hits, entry);
-  pending.same_before = same_before;
+  for (std::size_t i = source_start; i < index; ++i) {
+    const SessionEntry& before = session_entry(hits, i);
+    pending.same_before += before.time == pending.time && before.code == pending.code &&
+                           sender_of(hits, before) == pending.sender && message_of(hits, before) == pending.message;
+  }
   return pending;
 }
 

@@ -17,15 +17,11 @@
 
 namespace tellwick {
 
-// A hit, and where it lies in its source. Entries passed over are not
-// counted, so the place is told by the entry itself and by how many same
-// entries (time, code, sender and message) came before it in the source.
 struct SearchHit {
   std::uint32_t time = 0;
   std::uint32_t code = 0;
   std::string_view sender;
   std::string_view message;
-  std::uint32_t same_before = 0;
 };
 
 struct SearchSinks {
@@ -42,8 +38,7 @@ void search_source(const HistorySource& source, const ViewFilter& filter, const 
 // What a search has found in one source since it was last handed over.
 struct HitBatch {
   HistorySession hits;
-  std::vector<std::uint32_t> same_before;  // for each hit
-  std::vector<std::string> messages;       // bad input, UTF-8
+  std::vector<std::string> messages;  // bad input, UTF-8
 };
 
 // Searches every source but the unclaimed ones (never searched) on up to
@@ -57,6 +52,9 @@ void search_sources(const std::vector<HistorySource>& sources, const ViewFilter&
                     const std::atomic<bool>* stop = nullptr);
 
 // A hit to be found again in its session as the session is read in.
+// Entries a search passes over are not counted, so a hit is known by the
+// entry itself and by how many same entries (time, code, sender and
+// message) came before it in its source: all of them hits too.
 struct PendingHit {
   bool active = false;
   std::uint32_t time = 0;
@@ -67,9 +65,9 @@ struct PendingHit {
   std::size_t looked_at = 0;  // entries of the session already looked through
 };
 
-// The hit `index` of `hits` (the session the hits were added to), with the
-// number of same entries before it in its source.
-PendingHit pending_hit(const HistorySession& hits, std::size_t index, std::uint32_t same_before);
+// The hit `index` of `hits`, the session the hits were added to in the order
+// they were found, each from the source `hit_sources` gives.
+PendingHit pending_hit(const HistorySession& hits, const std::vector<std::uint32_t>& hit_sources, std::size_t index);
 
 // Looks through the entries added to `session` since the last call: the
 // index of the hit's entry once it is there (the pending hit then ends), or

@@ -66,7 +66,6 @@ struct HistoryWindowState {
 
   HistorySession hits;
   std::vector<std::uint32_t> hit_sources;
-  std::vector<std::uint32_t> hit_same_before;
   std::vector<std::uint32_t> all_hits;  // rows of the hit list: 0..n-1
   std::wstring hits_text;
   std::wstring hits_scope;  // the channels and sender searched, when not all
@@ -494,7 +493,6 @@ void search_all(HWND window, HistoryWindowState& s) {
   filter.text = utf8_of_wide(text);
   clear_session(s.hits);
   s.hit_sources.clear();
-  s.hit_same_before.clear();
   s.all_hits.clear();
   s.hits_text = text;
   s.hits_scope.clear();
@@ -519,7 +517,6 @@ void take_search_mail(HWND window, HistoryWindowState& s) {
   if (!take_mail(s.searcher, mail)) return;
   append_session(s.hits, mail.entries);
   s.hit_sources.insert(s.hit_sources.end(), mail.hit_sources.begin(), mail.hit_sources.end());
-  s.hit_same_before.insert(s.hit_same_before.end(), mail.hit_same_before.begin(), mail.hit_same_before.end());
   while (s.all_hits.size() < s.hits.count) s.all_hits.push_back(static_cast<std::uint32_t>(s.all_hits.size()));
   if (s.showing_hits) s.messages.insert(s.messages.end(), mail.messages.begin(), mail.messages.end());
   if (mail.finished) {
@@ -543,7 +540,7 @@ void open_hit(HWND window, HistoryWindowState& s) {
   set_search_text(window, s, L"");
   s.one_sender = false;
   s.sender.clear();
-  load_source(window, s, s.hit_sources[row], pending_hit(s.hits, row, s.hit_same_before[row]));
+  load_source(window, s, s.hit_sources[row], pending_hit(s.hits, s.hit_sources, static_cast<std::size_t>(row)));
   apply_filter(window, s);
 }
 

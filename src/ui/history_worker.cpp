@@ -174,26 +174,22 @@ WorkerJob search_job(const std::vector<HistorySource>& sources, const ViewFilter
   return [sources, filter](WorkerLink& link) {
     HistorySession hits;
     std::vector<std::uint32_t> hit_sources;
-    std::vector<std::uint32_t> hit_same_before;
     std::vector<std::string> messages;
     const auto hand_over = [&](std::uint64_t done) {
       post_mail(link, [&](WorkerMail& mail) {
         append_session(mail.entries, hits);
         mail.hit_sources.insert(mail.hit_sources.end(), hit_sources.begin(), hit_sources.end());
-        mail.hit_same_before.insert(mail.hit_same_before.end(), hit_same_before.begin(), hit_same_before.end());
         for (std::string& message : messages) mail.messages.push_back(std::move(message));
         mail.total = sources.size() * kProgressScale;
         mail.done = done * kProgressScale;
       });
       clear_session(hits);
       hit_sources.clear();
-      hit_same_before.clear();
       messages.clear();
     };
     const auto take = [&](std::size_t source, HitBatch& batch, bool source_done) {
       append_session(hits, batch.hits);
       hit_sources.insert(hit_sources.end(), batch.hits.count, static_cast<std::uint32_t>(source));
-      hit_same_before.insert(hit_same_before.end(), batch.same_before.begin(), batch.same_before.end());
       for (std::string& message : batch.messages) messages.push_back(std::move(message));
       if (hits.count >= kBatch || source_done) hand_over(source_done ? source + 1 : source);
     };

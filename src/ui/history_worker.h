@@ -29,10 +29,8 @@ struct SourceCount {
 // What a thread has found since the window last took its mail.
 struct WorkerMail {
   HistorySession entries;  // entries read, or hits found
-  // For hits: the source each came from, and how many same entries came
-  // before it there (see SearchHit).
+  // For hits: the source each came from.
   std::vector<std::uint32_t> hit_sources;
-  std::vector<std::uint32_t> hit_same_before;
   std::vector<SourceCount> counts;
   std::vector<std::string> messages;  // bad input, UTF-8
   std::uint64_t done = 0;             // progress, out of `total`
