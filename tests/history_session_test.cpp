@@ -360,6 +360,17 @@ TEST_F(HistorySessionTest, BatchesJoinInOrderAndLongTextsStayWhole) {
     add_session_entry(many, static_cast<std::uint32_t>(i), 0x0A, "", std::to_string(i));
   EXPECT_EQ(message_of(many, session_entry(many, kSessionPageEntries + 2)), std::to_string(kSessionPageEntries + 2));
   EXPECT_EQ(many.pages.size(), 2u);
+  // Emptied, a batch keeps one page and one block and fills again as new.
+  empty_session(many);
+  EXPECT_EQ(many.count, 0u);
+  EXPECT_EQ(many.pages.size(), 1u);
+  EXPECT_EQ(many.blocks.size(), 1u);
+  for (std::size_t i = 0; i < kSessionPageEntries + 1; ++i)
+    add_session_entry(many, static_cast<std::uint32_t>(i), 0x0B, "b", "again " + std::to_string(i));
+  EXPECT_EQ(many.count, kSessionPageEntries + 1);
+  EXPECT_EQ(sender_of(many, session_entry(many, 0)), "b");
+  EXPECT_EQ(message_of(many, session_entry(many, kSessionPageEntries)), "again " + std::to_string(kSessionPageEntries));
+  EXPECT_EQ(many.text_bytes, (kSessionPageEntries + 1) * 7 + 10 * 1 + 90 * 2 + 900 * 3 + 9000 * 4 + 55536 * 5 + 1 * 5);
   clear_session(many);
   EXPECT_EQ(many.count, 0u);
   EXPECT_EQ(session_memory(many), 0u);

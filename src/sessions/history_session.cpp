@@ -70,6 +70,14 @@ void append_session(HistorySession& to, const HistorySession& from) {
 
 void clear_session(HistorySession& session) { session = HistorySession{}; }
 
+void empty_session(HistorySession& session) {
+  session.pages.resize(std::min<std::size_t>(session.pages.size(), 1));
+  session.blocks.resize(std::min<std::size_t>(session.blocks.size(), 1));
+  if (!session.blocks.empty()) session.blocks.front().used = 0;
+  session.count = 0;
+  session.text_bytes = 0;
+}
+
 std::size_t session_memory(const HistorySession& session) {
   std::size_t bytes = session.pages.size() * kSessionPageEntries * sizeof(SessionEntry);
   for (const TextBlock& block : session.blocks) bytes += block.capacity;

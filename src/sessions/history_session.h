@@ -59,6 +59,10 @@ void append_session(HistorySession& to, const HistorySession& from);
 
 void clear_session(HistorySession& session);
 
+// Forgets every entry but keeps the first page and text block, for a batch
+// that fills again: fresh memory costs a fault per page, dearly under Wine.
+void empty_session(HistorySession& session);
+
 // The bytes the session holds: pages and blocks as allocated.
 std::size_t session_memory(const HistorySession& session);
 

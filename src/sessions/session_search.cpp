@@ -32,7 +32,7 @@ namespace {
 
 // Hits a searching thread gathers before it hands them to the slot of their
 // source, so that the lock is taken once for many.
-constexpr std::size_t kHitsPerHandOver = 1024;
+constexpr std::size_t kHitsPerHandOver = 8192;
 
 struct SourceSlot {
   HitBatch batch;
@@ -52,13 +52,13 @@ void move_into(HitBatch& from, SourceSlot& slot) {
   if (slot.batch.hits.count == 0 && slot.batch.messages.empty()) {
     // Taken already: the batch changes hands without a copy.
     std::swap(slot.batch, from);
-    clear_session(from.hits);
+    empty_session(from.hits);
     from.messages.clear();
     return;
   }
   append_session(slot.batch.hits, from.hits);
   for (std::string& message : from.messages) slot.batch.messages.push_back(std::move(message));
-  clear_session(from.hits);
+  empty_session(from.hits);
   from.messages.clear();
   slot.fresh = true;
 }
@@ -114,7 +114,7 @@ void search_sources(const std::vector<HistorySource>& sources, const ViewFilter&
     const bool done = slot.done;
     lock.unlock();
     take(next, batch, done);
-    clear_session(batch.hits);
+    empty_session(batch.hits);
     batch.messages.clear();
     lock.lock();
     if (done) ++next;

@@ -122,7 +122,7 @@ WorkerJob load_job(const HistorySource& source, const HeldEntries& held) {
         mail.total = total;
         mail.done = read;
       });
-      clear_session(batch);
+      empty_session(batch);
     };
     std::size_t sent = 0;
     std::size_t index = 0;
@@ -183,7 +183,7 @@ WorkerJob search_job(const std::vector<HistorySource>& sources, const ViewFilter
         mail.total = sources.size() * kProgressScale;
         mail.done = done * kProgressScale;
       });
-      clear_session(hits);
+      empty_session(hits);
       hit_sources.clear();
       messages.clear();
     };
