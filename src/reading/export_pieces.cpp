@@ -147,6 +147,10 @@ struct PieceReading {
   // text holds many other glyphs, each of which would stop a look for the lead.
   bool one_glyph = false;
   TextSearch glyph_search;
+  // The start of a shown control sequence, looked for with the search's own
+  // scan: a string's find goes through the C library's memchr, which the
+  // Windows build's runtime steps through a byte at a time.
+  TextSearch shown_search;
   bool any_entry = false;
   std::size_t stray_first = 0, stray_last = 0;
   std::size_t lines = 0;      // lines before the piece, as entries count them
@@ -179,7 +183,7 @@ std::size_t next_glyph(const PieceReading& r, std::string_view text, std::size_t
 std::size_t next_candidate(PieceReading& r, std::string_view text, std::size_t pos, std::size_t& found,
                            std::size_t& shown, std::size_t& glyph) {
   if (found != std::string_view::npos && found < pos) found = find_text(r.search, text, pos);
-  if (shown != std::string_view::npos && shown < pos) shown = text.find(kShownSequenceStart, pos);
+  if (shown != std::string_view::npos && shown < pos) shown = find_text(r.shown_search, text, pos);
   if (glyph != std::string_view::npos && glyph < pos) glyph = next_glyph(r, text, pos);
   return std::min({found, shown, glyph});
 }
@@ -291,7 +295,7 @@ void take_cp932_piece(PieceReading& r, const std::uint8_t* data, std::size_t siz
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::size_t pos = 0;
   std::size_t found = find_text(r.narrow_search, bytes, 0);
-  std::size_t shown = bytes.find(kShownSequenceStart);
+  std::size_t shown = find_text(r.shown_search, bytes, 0);
   // The glyphs the search may meet, found by the plain check.
   auto glyph_at = r.narrow_glyph_offsets.begin();
   const auto next_glyph_from = [&](std::size_t from) {
@@ -301,7 +305,7 @@ void take_cp932_piece(PieceReading& r, const std::uint8_t* data, std::size_t siz
   std::size_t glyph = next_glyph_from(0);
   while (!r.printer.stopped) {
     if (found != std::string_view::npos && found < pos) found = find_text(r.narrow_search, bytes, pos);
-    if (shown != std::string_view::npos && shown < pos) shown = bytes.find(kShownSequenceStart, pos);
+    if (shown != std::string_view::npos && shown < pos) shown = find_text(r.shown_search, bytes, pos);
     if (glyph != std::string_view::npos && glyph < pos) glyph = next_glyph_from(pos);
     const std::size_t at = std::min({found, shown, glyph});
     if (at == std::string_view::npos) return;
@@ -346,7 +350,7 @@ void take_piece(PieceReading& r, const std::uint8_t* data, std::size_t size) {
     if (r.any_entry && r.searching) {
       if (first_lookup) {
         found = find_text(r.search, cursor.text, cursor.pos);
-        shown = cursor.text.find(kShownSequenceStart, cursor.pos);
+        shown = find_text(r.shown_search, cursor.text, cursor.pos);
         glyph = next_glyph(r, cursor.text, cursor.pos);
         first_lookup = false;
       }
@@ -554,6 +558,7 @@ bool read_export_pieces(HistoryPrinter& printer, std::string_view name, const Re
     prepare_text_search(part_without_spaces(needle), r.search);
     r.glyphs = glyphs_a_search_may_meet(needle);
     r.glyphs_may_match = r.glyphs.any();
+    prepare_text_search(kShownSequenceStart, r.shown_search);
     r.one_glyph = r.glyphs.count() == 1;
     if (r.one_glyph) {
       unsigned low = 0;
