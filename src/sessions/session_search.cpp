@@ -8,8 +8,6 @@
 #include <mutex>
 #include <thread>
 
-#include "lines/channels.h"
-
 namespace tellwick {
 
 void search_source(const HistorySource& source, const ViewFilter& filter, const SearchSinks& sinks,

@@ -836,18 +836,6 @@ TEST_F(HistoryWindowUseTest, TheCurrentLogFollowsTheGameAndF5ReadsTheSourceAgain
   EXPECT_EQ(cell(3, 3), L"four");
 }
 
-void press_with(BYTE modifier, HWND window, WPARAM key) {
-  BYTE keys[256] = {};
-  GetKeyboardState(keys);
-  const BYTE before = keys[modifier];
-  keys[modifier] = 0x80;
-  SetKeyboardState(keys);
-  press_key(window, key);
-  pump_messages();
-  keys[modifier] = before;
-  SetKeyboardState(keys);
-}
-
 void press_alt_key(HWND window, WPARAM key) {
   HWND target = GetFocus();
   if (target == nullptr) target = window;

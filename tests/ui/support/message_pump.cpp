@@ -38,17 +38,19 @@ void press_key(HWND window, WPARAM key) {
   PostMessageW(target, WM_KEYUP, key, 0xC0000001);
 }
 
-void press_control_key(HWND window, WPARAM key) {
+void press_with(BYTE modifier, HWND window, WPARAM key) {
   BYTE keys[256] = {};
   GetKeyboardState(keys);
-  const BYTE before = keys[VK_CONTROL];
-  keys[VK_CONTROL] = 0x80;
+  const BYTE before = keys[modifier];
+  keys[modifier] = 0x80;
   SetKeyboardState(keys);
   press_key(window, key);
   pump_messages();
-  keys[VK_CONTROL] = before;
+  keys[modifier] = before;
   SetKeyboardState(keys);
 }
+
+void press_control_key(HWND window, WPARAM key) { press_with(VK_CONTROL, window, key); }
 
 bool pump_until(const std::function<bool()>& done, DWORD limit_ms) {
   const DWORD start = GetTickCount();

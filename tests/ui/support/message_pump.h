@@ -19,7 +19,8 @@ void forget_quit();
 // none has), through the message queue, as a keyboard would.
 void press_key(HWND window, WPARAM key);
 
-// The same with the Ctrl key held down.
+// The same with a modifier key (VK_SHIFT, VK_CONTROL) held down.
+void press_with(BYTE modifier, HWND window, WPARAM key);
 void press_control_key(HWND window, WPARAM key);
 
 // Runs messages until `done` says true, waiting for more in between; false
