@@ -46,16 +46,13 @@ struct SharedSearch {
 };
 
 void move_into(HitBatch& from, SourceSlot& slot) {
-  slot.fresh = true;
   if (slot.batch.hits.count == 0 && slot.batch.messages.empty()) {
     // Taken already: the batch changes hands without a copy.
     std::swap(slot.batch, from);
-    empty_session(from.hits);
-    from.messages.clear();
-    return;
+  } else {
+    append_session(slot.batch.hits, from.hits);
+    for (std::string& message : from.messages) slot.batch.messages.push_back(std::move(message));
   }
-  append_session(slot.batch.hits, from.hits);
-  for (std::string& message : from.messages) slot.batch.messages.push_back(std::move(message));
   empty_session(from.hits);
   from.messages.clear();
   slot.fresh = true;
